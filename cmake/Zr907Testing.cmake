@@ -1,0 +1,23 @@
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+# zr907_add_test(<name> SOURCES ... LIBS ... [GUI])
+# One GoogleTest executable whose cases ctest lists one by one. GUI tests get the label
+# "gui" (the sanitizer run leaves them out) and always run on the offscreen platform.
+function(zr907_add_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Qt6::Test)
+  target_compile_definitions(${name} PRIVATE ZR907_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+                                             ZR907_RUNTIME_DIR="${ZR907_RUNTIME_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(labels unit)
+  if(ARG_GUI)
+    set(labels gui)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT 300
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZR907_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
