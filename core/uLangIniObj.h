@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+#include <span>
+
+class IniFile;
+class TPubShareInfo;
+
+// The texts of the user interface read from the language file of this run,
+// SystemIni/lang/<LangCode>.ini, sections sys, act, menu, device, message and gridCap.
+//
+// A key missing from an existing file takes its English default; when the file itself is
+// missing nothing is read and every text stays empty (Version and SoftCaption too). Windows
+// read the fields directly.
+class TLangIniObj
+{
+public:
+    // One key of the language file, the field it fills and its text when the key is absent.
+    struct TLangKey
+    {
+        const char *Section;
+        const char *Key;
+        const char *Default; // UTF-8
+        QString TLangIniObj::*Field;
+    };
+
+    // The file is chosen by share's SysIniDir and LangCode; without a share object no file is
+    // chosen and the texts stay empty. Loads the file.
+    explicit TLangIniObj(const TPubShareInfo *share);
+    TLangIniObj(const TLangIniObj &) = delete;
+    TLangIniObj &operator=(const TLangIniObj &) = delete;
+
+    void Load();
+    void ReadFrom(const IniFile *ini);
+
+    // Every key the object reads, in the order it reads them (Version, which comes from the
+    // program, is not a key).
+    static std::span<const TLangKey> Keys();
+
+    // Fields in this order; the main window and the setup dialog walk some runs of them.
+    QString LangFile, ZRBrand, Version, ZRProductName, ZRCopyright, ZRComments;
+    QString HelpHint, SoftCaption, actOpen, actOpenHint, actSave, actSaveHint;
+    QString actPrint, actPrtView, actExPort, actExPortHint, actExpBMP, actExpBMPHint;
+    QString actConn, actDisConn, actSetup, actSetupHint, actDownLoad, actDownLoadHint;
+    QString actDelete, actDeletehint, actFileList, actDataList, actQuery, actAbout;
+    QString actHelp, actQuit, actOrigianl, actPrintSetup, mInterFace, mClass_tyle;
+    QString mFlat_Style, mXp_Style, mOffice_Style, actRestoryFact, mFile, mExPort;
+    QString mExpBmp, mComm, mView, mAbout, mOrigina, mLang;
+    QString btnRead, bthWrite, btnTime, btnDefault, lblUserName, lblproductType;
+    QString lblproductModel, lblIDSerial, lblLogInterval, lblLogCount, lblFlashTime, lblDevicePws;
+    QString lblDevicePws2, lblStartModel, lblDeviceOldPws, lblDelayTime, lblRecModel, lblCH1offset;
+    QString lblCH2offset, lblCH3offset, lblCH1high, lblCH1low, lblCH2High, lblCH2low;
+    QString btnSendPws, lblCurT, lblCurH, lblCurP, lblCurDateStr, lblStartDate;
+    QString lblEndDate, StartError, PwsError, devNotExist, CmdOk, CmdFail;
+    QString deleteQry, restoryfact, DeviceNameHint, offSetHint, logIntervalHint, alarmThresHold;
+    QString pwsHint, offSetValueError, disConnHint, SynChroTime, ChangePwsCmd, offSetOk;
+    QString DeleteDataOk, CmdRestart, DownLoadDataOk, Analysis, DownLoadStartHint, DownLoadCount;
+    QString ChartCap, ChartSubTitleA, ChartSubTitleB, ChartSubTitleC, ChartSubTitleD, ChartSubTitleE;
+    QString ChartSubTitleF, logFileError, loadingFile, upChartdb, clearChartDB, UpchartDBOk;
+    QString maxValue, minValue, avgValue, tempRang, humiRang, delayHint;
+    QString Datecol, Timecol, Ccol, RHcol, DPcol, mpacol;
+    QString Fcol;
+};
+
+// "major.minor.release.build" of the program, compiled in.
+QString ProgramVersionText();
+
+// The one language object; the main window creates it right after PubShareInfo.
+extern TLangIniObj *LangIniObj;

@@ -1,0 +1,93 @@
+#include "uPubShareInfo.h"
+
+#include "IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+TPubShareInfo *PubShareInfo = nullptr;
+
+namespace {
+
+const QString kSection = QStringLiteral("sys");
+
+QString BaseName(const QString &fileName)
+{
+    QString name = QFileInfo(fileName).fileName();
+    // A Windows path handed over on another system still loses its folder.
+    name = name.mid(name.lastIndexOf(u'\\') + 1);
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
+}
+
+} // namespace
+
+TPubShareInfo::TPubShareInfo(const QString &exeName)
+{
+    ExeName = exeName;
+    if (ExeName.isEmpty() && QCoreApplication::instance())
+        ExeName = QCoreApplication::applicationFilePath();
+    const QString dir = ExeName.isEmpty() ? QDir::currentPath() : QFileInfo(ExeName).absolutePath();
+    AppDir = dir.endsWith(u'/') ? dir : dir + u'/';
+    SysIniDir = AppDir + QStringLiteral("SystemIni");
+    SysIniFile = SysIniDir + QStringLiteral("/sys.ini");
+    HelpDir = AppDir + QStringLiteral("Help/");
+    Load();
+    FactoryMode = false;
+    FactoryBuild = IsFactoryBuildName(ExeName);
+}
+
+TPubShareInfo::~TPubShareInfo()
+{
+    Save();
+}
+
+void TPubShareInfo::Load()
+{
+    const IniFile ini(SysIniFile);
+    ReadFrom(&ini);
+}
+
+void TPubShareInfo::ReadFrom(const IniFile *ini)
+{
+    if (!ini)
+        return;
+    LangCode = ini->ReadInteger(kSection, QStringLiteral("LangCode"), DefaultLangCode);
+    InterFaceCode = ini->ReadInteger(kSection, QStringLiteral("InterFaceCode"), DefaultInterFaceCode);
+    NextLangCode = LangCode;
+}
+
+bool TPubShareInfo::Save(QString *error)
+{
+    IniFile ini(SysIniFile);
+    WriteTo(&ini);
+    const bool ok = ini.UpdateFile();
+    if (!ok && error)
+        *error = ini.ErrorString();
+    return ok;
+}
+
+void TPubShareInfo::WriteTo(IniFile *ini) const
+{
+    if (!ini)
+        return;
+    ini->WriteInteger(kSection, QStringLiteral("LangCode"), NextLangCode);
+    ini->WriteInteger(kSection, QStringLiteral("InterFaceCode"), InterFaceCode);
+}
+
+void TPubShareInfo::UpdateFactoryMode()
+{
+    FactoryMode = IsFactoryModeName(ExeName);
+}
+
+bool TPubShareInfo::IsFactoryModeName(const QString &fileName)
+{
+    return BaseName(fileName).compare(QLatin1String("ZR907ABC"), Qt::CaseInsensitive) != 0;
+}
+
+bool TPubShareInfo::IsFactoryBuildName(const QString &fileName)
+{
+    return BaseName(fileName) == QLatin1String("ZR907ABC_Factory");
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class IniFile;
+
+// Language identifiers of the user interface.
+enum : int32_t { LangEnglish = 1033, LangSimplifiedChinese = 2052, LangTraditionalChinese = 1028 };
+
+// Process-wide state every window reads: where the program lives, the language of this run, the
+// toolbar style, the model of the current data and whether the factory functions are shown.
+// LangCode and InterFaceCode persist in SystemIni/sys.ini, section [sys].
+class TPubShareInfo
+{
+public:
+    static constexpr int32_t DefaultLangCode = LangSimplifiedChinese;
+    static constexpr int32_t DefaultInterFaceCode = 2; // XP style
+    static constexpr int32_t DefaultDeviceModel = 2;   // ZR907C
+
+    // exeName: full path of the program; empty means the running executable. Tests pass a path
+    // in a folder of their own: every other folder is derived from it. Reads sys.ini.
+    explicit TPubShareInfo(const QString &exeName = QString());
+    // Writes sys.ini (a failure to write is not reported: the program is ending).
+    ~TPubShareInfo();
+    TPubShareInfo(const TPubShareInfo &) = delete;
+    TPubShareInfo &operator=(const TPubShareInfo &) = delete;
+
+    QString ExeName;
+    QString AppDir;                               // folder of ExeName, with a trailing "/"
+    QString SysIniDir;                            // AppDir + "SystemIni", no trailing "/"
+    QString SysIniFile;                           // SysIniDir + "/sys.ini"
+    int32_t LangCode = DefaultLangCode;           // language of this run; never changes while running
+    int32_t NextLangCode = DefaultLangCode;       // language written at exit (the language menu sets it)
+    int32_t InterFaceCode = DefaultInterFaceCode; // 0 standard, 1 flat, 2 XP, 3 Office
+    QString HelpDir;                              // AppDir + "Help/"
+    int32_t DeviceModel = DefaultDeviceModel;     // 0 ZR907A, 1 ZR907B, 2 ZR907C
+    bool FactoryMode = false;
+    // The factory line's own build (keeps the link after a restore), decided from the file name
+    // of ExeName when the object is made.
+    bool FactoryBuild = false;
+
+    void Load();
+    void ReadFrom(const IniFile *ini);
+    // False (with the reason in *error when given) when sys.ini could not be written.
+    bool Save(QString *error = nullptr);
+    void WriteTo(IniFile *ini) const;
+
+    // Sets FactoryMode from the file name of ExeName (the main window does this each time it
+    // is shown).
+    void UpdateFactoryMode();
+
+    // The rules behind UpdateFactoryMode, on a file name with or without folder. A trailing
+    // ".exe" (any case) is ignored, so the Windows and the Linux names behave alike.
+    // The user build is "ZR907ABC" in any case; everything else shows the factory functions.
+    static bool IsFactoryModeName(const QString &fileName);
+    // Exactly "ZR907ABC_Factory".
+    static bool IsFactoryBuildName(const QString &fileName);
+};
+
+// The one shared object; the main window creates it first and deletes it last.
+extern TPubShareInfo *PubShareInfo;
