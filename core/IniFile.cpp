@@ -235,8 +235,12 @@ double IniFile::ReadFloat(const QString &section, const QString &key, double def
         return defaultValue;
     bool ok = false;
     double value = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-        value = QLocale::system().toDouble(text, &ok);
+    if (!ok) {
+        // Without group separators: "1,5" must not become fifteen where "," groups thousands.
+        QLocale locale = QLocale::system();
+        locale.setNumberOptions(QLocale::RejectGroupSeparator);
+        value = locale.toDouble(text, &ok);
+    }
     return ok && std::isfinite(value) ? value : defaultValue;
 }
 
@@ -274,15 +278,21 @@ QDateTime IniFile::ReadDateTime(const QString &section, const QString &key, cons
 
     // Texts written by other programs in the user's locale forms.
     const QLocale locale = QLocale::system();
-    const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+    QStringList dateForms{shortDate};
+    if (!shortDate.contains(QLatin1String("yyyy")))
+        dateForms << shortDate.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     QStringList forms;
-    for (const QString &timeForm : {locale.timeFormat(QLocale::LongFormat), locale.timeFormat(QLocale::ShortFormat)}) {
-        forms << shortDate + u' ' + timeForm;
-        QString withoutZone = timeForm;
-        withoutZone.remove(u't');
-        forms << shortDate + u' ' + withoutZone.trimmed();
+    for (const QString &dateForm : dateForms) {
+        for (const QString &timeForm :
+             {locale.timeFormat(QLocale::LongFormat), locale.timeFormat(QLocale::ShortFormat)}) {
+            forms << dateForm + u' ' + timeForm;
+            QString withoutZone = timeForm;
+            withoutZone.remove(u't');
+            forms << dateForm + u' ' + withoutZone.trimmed();
+        }
+        forms << dateForm;
     }
-    forms << shortDate;
     // Common Windows short-date forms with a four-digit year.
     for (const char *form : {"yyyy/M/d H:mm:ss", "yyyy/M/d H:mm", "yyyy/M/d", "d.M.yyyy H:mm:ss", "d.M.yyyy",
                              "M/d/yyyy h:mm:ss AP", "M/d/yyyy H:mm:ss", "M/d/yyyy", "d/M/yyyy H:mm:ss"})
