@@ -1,0 +1,62 @@
+#pragma once
+
+#include "uVoxDynamic.h"
+#include "uZR907PubFunc.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+
+// *.log files: one data set each, written by TVoxDynamic with type version 1 and 8-bit strings
+// carrying their code page (header 01 09 01 00), 196 + 48 N bytes for N samples. These
+// functions neither ask nor show anything: they return what happened and the windows decide
+// what to tell the user.
+
+constexpr uint16_t LogFileTypeVersion = 1;
+constexpr VoxDynamicOptions LogFileOptions = TVoxDynamicOption::AnsiCodePage;
+
+enum class TLogFileError {
+    None,
+    AlreadyExists, // save: a file of that name exists; it is left untouched and nothing is written
+    NoSamples,     // save: a data set without samples is not written (it could not be opened again)
+    CannotWrite,   // save: the file could not be created or written; no file is left behind
+    CannotOpen,    // open: the file could not be opened at all
+    Invalid,       // open: not a data set this program reads (the window's logFileError text)
+};
+
+struct TLogFileStatus
+{
+    TLogFileError Error = TLogFileError::None;
+    QString Detail; // why, in English, for the log and for system errors shown as they are
+    bool Ok() const { return Error == TLogFileError::None; }
+};
+
+struct TLogFileContents
+{
+    TLogFileStatus Status;
+    TAnalyRec DataSet; // meaningful only when Status.Ok()
+    bool Ok() const { return Status.Ok(); }
+};
+
+// The bytes of the file for `dataSet`. Bytes without meaning are zero and names longer than
+// their capacity are cut, so equal data sets always give equal files.
+QByteArray EncodeLogFile(const TAnalyRec &dataSet);
+
+// Writes `dataSet` to `path` in one piece. An existing file is never replaced: existence is
+// checked before writing and once more just before the finished file takes the name.
+TLogFileStatus SaveLogFile(const QString &path, const TAnalyRec &dataSet);
+
+// Reads a data set from a random-access stream at its position, SetName as stored. Every way
+// the content can be wrong gives TLogFileError::Invalid: a header other than format 1 and type
+// version 1, too few bytes, a negative sample count or one the stream cannot hold (checked
+// before anything is allocated), no samples, a model code other than 0, 1 or 2. Bytes after
+// the data set are ignored, as they always were: the data set before them is complete.
+TLogFileContents ReadLogData(QIODevice &stream);
+
+// Reads the file at `path`; the data set's SetName becomes the file's name (LogFileSetName).
+TLogFileContents OpenLogFile(const QString &path);
+
+// The name a data set opened from `path` carries: the file name with its extension, without
+// the folder, in 8-bit form cut to 30 bytes without splitting a character.
+QByteArray LogFileSetName(const QString &path);
