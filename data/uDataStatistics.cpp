@@ -5,16 +5,27 @@
 #include <cmath>
 #include <limits>
 
-int TruncTenths(double value)
+namespace {
+
+inline int Tenths(double value)
 {
-    const double tenths = std::trunc(10.0 * value);
+    // The conversion itself truncates toward zero; it is defined only strictly inside
+    // (INT_MIN - 1, INT_MAX + 1), and NaN fails both comparisons.
+    constexpr double below = static_cast<double>(std::numeric_limits<int>::min()) - 1.0;
+    constexpr double above = static_cast<double>(std::numeric_limits<int>::max()) + 1.0;
+    const double tenths = 10.0 * value;
+    if (tenths > below && tenths < above)
+        return static_cast<int>(tenths);
     if (std::isnan(tenths))
         return 0;
-    if (tenths <= std::numeric_limits<int>::min())
-        return std::numeric_limits<int>::min();
-    if (tenths >= std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(tenths);
+    return tenths < 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+}
+
+} // namespace
+
+int TruncTenths(double value)
+{
+    return Tenths(value);
 }
 
 void TPlotArrays::Clear()
@@ -33,11 +44,11 @@ void TPlotArrays::Reserve(size_t count)
 
 void TPlotArrays::Append(const TAnalyValueRec &sample)
 {
-    TempCValues.push_back(TruncTenths(sample.TempC));
-    HumidityValues.push_back(TruncTenths(sample.Humidity));
-    DewPointValues.push_back(TruncTenths(sample.DewPoint));
-    PressureValues.push_back(TruncTenths(sample.Pressure));
-    TempFValues.push_back(TruncTenths(sample.TempF));
+    TempCValues.push_back(Tenths(sample.TempC));
+    HumidityValues.push_back(Tenths(sample.Humidity));
+    DewPointValues.push_back(Tenths(sample.DewPoint));
+    PressureValues.push_back(Tenths(sample.Pressure));
+    TempFValues.push_back(Tenths(sample.TempF));
     TimeValues.push_back(sample.Time);
 }
 
@@ -51,20 +62,6 @@ TPlotArrays BuildPlotArrays(const TAnalyRec &dataSet, const std::optional<TTimeR
     return arrays;
 }
 
-namespace {
-
-struct Extremes
-{
-    double Max, Min, Avg;
-};
-
-Extremes Summarise(const std::vector<int> &tenths, int count)
-{
-    return {MaxOf(tenths) / 10.0, MinOf(tenths) / 10.0, static_cast<double>(SumOf(tenths)) / 10.0 / count};
-}
-
-} // namespace
-
 void ComputeStatistics(TAnalyRec &dataSet, const TPlotArrays &plotted)
 {
     TAnalyRec &d = dataSet;
@@ -77,11 +74,10 @@ void ComputeStatistics(TAnalyRec &dataSet, const TPlotArrays &plotted)
     d.EndTime = plotted.TimeValues.back();
     d.Count = static_cast<int32_t>(plotted.TimeValues.size());
 
-    const auto put = [&](const std::vector<int> &tenths, double &max, double &min, double &avg) {
-        const Extremes e = Summarise(tenths, d.Count);
-        max = e.Max;
-        min = e.Min;
-        avg = e.Avg;
+    const auto put = [count = d.Count](const std::vector<int> &tenths, double &max, double &min, double &avg) {
+        max = MaxOf(tenths) / 10.0;
+        min = MinOf(tenths) / 10.0;
+        avg = static_cast<double>(SumOf(tenths)) / 10.0 / count;
     };
     put(plotted.TempCValues, d.MaxC, d.MinC, d.AvgC);
     put(plotted.HumidityValues, d.MaxRH, d.MinRH, d.AvgRH);

@@ -138,6 +138,9 @@ enum class TVoxDynamicOption : uint8_t {
 Q_DECLARE_FLAGS(VoxDynamicOptions, TVoxDynamicOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(VoxDynamicOptions)
 
+// The largest count or length WordLengths can store.
+constexpr int64_t VoxWordLimit = 65535;
+
 // --- errors ---------------------------------------------------------------------------------
 
 class EVoxDynamic : public std::runtime_error
