@@ -113,6 +113,7 @@ TEST_F(IniFileTest, EncodingsAndLineBreaks)
         {"utf16le bom", utf16le},
         {"cr only", QStringLiteral("[s]\rk=關於 ℉\r").toUtf8()},
         {"no final break", QStringLiteral("[s]\nk=關於 ℉").toUtf8()},
+        {"stray bytes in a comment", "[s]\n; \xC0\xFF\x80\n" + QStringLiteral("k=關於 ℉\n").toUtf8()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
