@@ -161,16 +161,11 @@ TEST_F(ModelTest, DeleteDataEmptiesTheLog)
     ASSERT_TRUE(Ask(Fixed(cmdReadInfo), &TComPortCmd::DecodeReadInfo));
     EXPECT_EQ(cmd.DeviceInfo.LogCount, 0);
     const QByteArray reply = Exchange(Fixed(cmdDownloadData));
+    // N counts the checksum alone; AB + CD + 19 + 02 = 0x193.
+    EXPECT_EQ(reply, QByteArray::fromHex("abcd190002000000"
+                                         "9301"));
     ASSERT_TRUE(Decode(reply, &TComPortCmd::CheckDownload));
     EXPECT_EQ(cmd.RecordCount, 0);
-}
-
-TEST_F(ModelTest, AnEmptyDownloadCarriesItsChecksum)
-{
-    Exchange(Fixed(cmdDeleteData));
-    // N counts the checksum alone; AB + CD + 19 + 02 = 0x193.
-    EXPECT_EQ(Exchange(Fixed(cmdDownloadData)), QByteArray::fromHex("abcd190002000000"
-                                                                    "9301"));
 }
 
 struct TWriteInfoCase

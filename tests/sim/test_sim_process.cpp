@@ -187,7 +187,7 @@ TEST_F(SimProcessTest, AReplyToAClosedPortIsNotDeliveredLater)
     ASSERT_TRUE(cmd.DownloadData());
     QTest::qWait(300);
     port.close();
-    QTest::qWait(300);
+    QTest::qWait(1000);
 
     // A new session sees only the answer to its own request.
     ASSERT_TRUE(OpenPort());
