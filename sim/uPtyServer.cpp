@@ -90,6 +90,8 @@ bool TPtyServer::Open(QString &error)
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
         sigaction(sig, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    // Started in the background of a shell, a read of the terminal must fail rather than stop us.
+    std::signal(SIGTTIN, SIG_IGN);
 
     m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
@@ -352,7 +354,9 @@ int TPtyServer::Run()
         if (m_stdinOpen && fds[stdinAt].revents) {
             char buffer[1024];
             const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n <= 0) {
+            if (n < 0 && errno == EINTR) {
+                // interrupted by a signal: read again on the next round
+            } else if (n <= 0) {
                 m_stdinOpen = false; // no more commands; keep serving
             } else {
                 m_stdinLine.append(buffer, n);
