@@ -1,3 +1,3 @@
 #include "uDataLog.h"
 
-Q_LOGGING_CATEGORY(lcData, "zr907.data")
+Q_LOGGING_CATEGORY(lcData, "zr907.data", QtInfoMsg)

@@ -42,7 +42,7 @@ inline TAnalyRec MakeDataSet(int count)
     for (int i = 0; i < count; ++i) {
         const double t = (200 + i % 150) / 10.0;
         const double rh = (450 + i % 300) / 10.0;
-        rec.Values.push_back(Sample(start + i / 1440.0, t, rh, 0, (t - 10 + (i % 7)) / 1.0, t * 9 / 5 + 32));
+        rec.Values.push_back(Sample(start + i / 1440.0, t, rh, 0, t - 10 + i % 7, t * 9 / 5 + 32));
     }
     rec.Count = count;
     return rec;

@@ -15,7 +15,8 @@
 
 namespace {
 
-void ReadAndCheck(const QByteArray &bytes)
+// Returns whether the data set was accepted.
+bool ReadAndCheck(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -23,10 +24,10 @@ void ReadAndCheck(const QByteArray &bytes)
     TLogFileContents read = ReadLogData(buffer);
     if (!read.Ok()) {
         EXPECT_EQ(read.Status.Error, TLogFileError::Invalid);
-        return;
+        return false;
     }
     const TAnalyRec &d = read.DataSet;
-    ASSERT_GE(bytes.size(), 196 + 48 * static_cast<qsizetype>(d.Values.size()));
+    EXPECT_GE(bytes.size(), 196 + 48 * static_cast<qsizetype>(d.Values.size()));
     EXPECT_EQ(bytes.left(1), Hex("01"));
     EXPECT_EQ(bytes.mid(2, 2), Hex("0100"));
     EXPECT_FALSE(d.Values.empty());
@@ -36,6 +37,7 @@ void ReadAndCheck(const QByteArray &bytes)
     TAnalyRec copy = d;
     ComputeStatistics(copy);
     EXPECT_EQ(copy.Count, static_cast<int>(d.Values.size()));
+    return true;
 }
 
 QByteArray Mutate(QByteArray file, std::mt19937 &rng)
@@ -95,16 +97,21 @@ TEST(LogFileFuzz, MutatedAndRandomFiles)
     const QByteArray fixture = ReadWhole(FixturePath("zr907b_3samples.log"));
     ASSERT_FALSE(fixture.isEmpty());
     std::mt19937 rng(907);
-    for (int i = 0; i < 20000; ++i) {
+    int accepted = 0;
+    const int inputs = 20000;
+    for (int i = 0; i < inputs; ++i) {
         QByteArray file = Mutate(fixture, rng);
         if (i % 3 == 0)
             file = Mutate(file, rng);
-        ReadAndCheck(file);
+        accepted += ReadAndCheck(file);
         if (HasFailure()) {
             ADD_FAILURE() << "input " << i << ": " << file.toHex().toStdString();
             return;
         }
     }
+    // Both ways through the reader were taken many times.
+    EXPECT_GT(accepted, inputs / 10);
+    EXPECT_LT(accepted, inputs - inputs / 10);
 }
 
 } // namespace

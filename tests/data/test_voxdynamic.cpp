@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 using Kind = TTypeKind;
@@ -367,6 +369,31 @@ TEST(VoxDynamicStreams, CountsBeyondTheStreamAreRefusedBeforeAllocating)
         SCOPED_TRACE(c.name);
         EXPECT_THROW(Decode(Hex(c.hex), c.type), EReadError);
     }
+}
+
+TEST(VoxDynamicStreams, MutatedEncodingsFailCleanly)
+{
+    // Under the sanitizer build: no mutation of a nested encoding reads out of bounds or
+    // allocates from a damaged count; each either reads or throws one of the serialiser's errors.
+    const MixedType mixed;
+    const QByteArray full = Encode(MixedType::Value(1252), *mixed.type, Opt::AnsiCodePage | Opt::Utf8Strings);
+    std::mt19937 rng(3);
+    int read = 0;
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray bytes = full;
+        for (int k = 0, n = 1 + rng() % 3; k < n; ++k)
+            bytes[4 + rng() % (bytes.size() - 4)] = static_cast<char>(rng() % 256);
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TVoxValue value;
+        try {
+            read += TVoxDynamic::ReadDynamic(buffer, value, *mixed.type, 1);
+        } catch (const EVoxDynamic &) {
+        } catch (const EStreamError &) {
+        }
+    }
+    EXPECT_GT(read, 100);
 }
 
 TEST(VoxDynamicErrors, UnsupportedKindsAreRefusedEverywhere)
