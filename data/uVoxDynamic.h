@@ -219,7 +219,10 @@ public:
     // assigned only when the whole value was read; an error leaves it as it was.
     //
     // Counts and lengths are checked against the bytes left in the stream before anything is
-    // allocated for them, so damaged data fails with EReadError instead of a huge allocation.
+    // allocated for them, so damaged data fails with EReadError instead of a huge allocation; a
+    // negative 32-bit count is an EReadError too. Text that is not valid UTF-8 (with
+    // Utf8Strings) raises "Utf8ToUnicode failed!", and writing UTF-16 that is not valid (a lone
+    // surrogate) raises "UnicodeToUtf8 failed!", rather than being replaced silently.
     static bool ReadDynamic(QIODevice &stream, TVoxValue &value, const TypeDescriptor &type,
                             uint16_t expectedTypeVersion = 1, bool compat = false);
 
