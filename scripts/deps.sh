@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libqt6svg6-dev
   libqcustomplot-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  fonts-wqy-microhei
 )
 
 missing=()

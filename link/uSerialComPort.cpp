@@ -1,0 +1,91 @@
+#include "uSerialComPort.h"
+
+#include <QFileInfo>
+
+TSerialComPort::TSerialComPort(QObject *parent) : QObject(parent)
+{
+    connect(&m_port, &QSerialPort::readyRead, this, [this] { emit RxChar(m_port.bytesAvailable()); });
+    connect(&m_port, &QSerialPort::errorOccurred, this, &TSerialComPort::OnError);
+}
+
+TSerialComPort::~TSerialComPort()
+{
+    // Closing from the destructor must not reach a receiver that is being destroyed.
+    disconnect(this, nullptr, nullptr, nullptr);
+    m_port.close();
+}
+
+bool TSerialComPort::Open(const QString &portName)
+{
+    if (m_port.isOpen())
+        return true;
+    m_portName = portName;
+    const QString canonical = QFileInfo(portName).canonicalFilePath();
+    m_port.setPortName(canonical.isEmpty() ? portName : canonical);
+    m_port.setBaudRate(QSerialPort::Baud115200);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!m_port.open(QIODevice::ReadWrite))
+        return false;
+    emit AfterOpen();
+    return true;
+}
+
+void TSerialComPort::Close()
+{
+    if (!m_port.isOpen())
+        return;
+    m_port.close();
+    emit AfterClose();
+}
+
+bool TSerialComPort::IsOpen() const
+{
+    return m_port.isOpen();
+}
+
+QByteArray TSerialComPort::ReadAll()
+{
+    return m_port.readAll();
+}
+
+void TSerialComPort::Purge(bool rx, bool tx)
+{
+    if (!m_port.isOpen())
+        return;
+    QSerialPort::Directions dirs;
+    if (rx)
+        dirs |= QSerialPort::Input;
+    if (tx)
+        dirs |= QSerialPort::Output;
+    m_port.clear(dirs);
+    if (rx)
+        m_port.readAll(); // what Qt had buffered already
+}
+
+void TSerialComPort::WriteByte(uint8_t value)
+{
+    if (!m_port.isOpen())
+        return;
+    const char byte = static_cast<char>(value);
+    // One write per byte, pushed to the device before the next is queued.
+    if (m_port.write(&byte, 1) == 1)
+        m_port.flush();
+}
+
+void TSerialComPort::OnError(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError)
+        return;
+    const QString text = m_port.errorString();
+    m_port.clearError();
+    const bool gone = error == QSerialPort::ReadError || error == QSerialPort::ResourceError;
+    // Qt keeps reporting a vanished device in a tight loop unless the port is closed at once.
+    if (gone)
+        Close();
+    emit Exception(error, text);
+    if (gone)
+        emit DeviceLost();
+}
