@@ -92,7 +92,11 @@ bool TPtyServer::Open(QString &error)
     std::signal(SIGPIPE, SIG_IGN);
     // Started in the background of a shell, a read of the terminal must fail rather than stop us.
     std::signal(SIGTTIN, SIG_IGN);
+    return Plug(error);
+}
 
+bool TPtyServer::Plug(QString &error)
+{
     m_master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0) {
         error = SysError("posix_openpt");
@@ -139,6 +143,9 @@ bool TPtyServer::Open(QString &error)
         return false;
     }
     m_linkMade = true;
+    m_unplugged = false;
+    m_clientOpen = false;
+    PrintLine("LINK " + link);
     return true;
 }
 
@@ -162,7 +169,15 @@ void TPtyServer::Unplug()
     m_master = -1;
     RemoveLink();
     m_queue.clear();
+    m_headStarted = false;
+    m_waitWritable = false;
+    m_clientOpen = false;
+    m_unplugAtNs = -1;
     m_unplugged = true;
+    // The logger keeps its memory; only the half-received request is lost with the power.
+    m_model.ResetInput();
+    if (m_options.ReplugAfterMs >= 0)
+        m_replugAtNs = MonotonicNs() + int64_t(m_options.ReplugAfterMs) * kNsPerMs;
     std::fprintf(stderr, "zr907-sim: unplugged\n");
     PrintLine("UNPLUGGED");
 }
@@ -265,6 +280,8 @@ int64_t TPtyServer::NextWakeNs(int64_t now) const
     int64_t wake = now + (m_clientOpen ? 1000 * kNsPerMs : kIdleCheckNs);
     if (m_unplugAtNs >= 0)
         wake = std::min(wake, m_unplugAtNs);
+    if (m_unplugged)
+        return std::max(std::min(wake, m_replugAtNs), now);
     if (!m_queue.empty() && !m_waitWritable) {
         int64_t due = m_headStartNs;
         if (m_options.Pacing) {
@@ -297,8 +314,19 @@ void TPtyServer::HandleCommand(const QByteArray &raw)
         m_model.ClearFaults();
         PrintLine("OK");
     } else if (word == "unplug") {
+        if (m_unplugged) {
+            PrintLine("ERROR already unplugged");
+            return;
+        }
         PrintLine("OK");
         Unplug();
+    } else if (word == "plug") {
+        if (!m_unplugged || m_options.ReplugAfterMs < 0) {
+            PrintLine(m_unplugged ? "ERROR plugging in again needs --replug-after" : "ERROR already plugged in");
+            return;
+        }
+        PrintLine("OK");
+        m_replugAtNs = MonotonicNs();
     } else if (word == "quit") {
         PrintLine("OK");
         m_quit = true;
@@ -309,14 +337,25 @@ void TPtyServer::HandleCommand(const QByteArray &raw)
 
 int TPtyServer::Run()
 {
-    PrintLine("LINK " + m_options.LinkPath.toLocal8Bit());
-    while (!m_quit && !m_unplugged) {
+    while (!m_quit) {
         int64_t now = MonotonicNs();
+        if (m_unplugged) {
+            if (m_options.ReplugAfterMs < 0)
+                break; // a pulled cable ends the program
+            if (now >= m_replugAtNs) {
+                QString error;
+                if (!Plug(error)) {
+                    std::fprintf(stderr, "zr907-sim: %s\n", error.toLocal8Bit().constData());
+                    return 2;
+                }
+                std::fprintf(stderr, "zr907-sim: plugged in again on %s\n", m_slavePath.toLocal8Bit().constData());
+            }
+        }
         if (m_unplugAtNs >= 0 && now >= m_unplugAtNs) {
             Unplug();
-            break;
+            continue;
         }
-        if (!m_clientOpen) {
+        if (!m_unplugged && !m_clientOpen) {
             // A hang-up clears once someone opens the device node.
             pollfd probe{m_master, POLLIN, 0};
             if (poll(&probe, 1, 0) >= 0 && !(probe.revents & POLLHUP)) {
@@ -361,11 +400,11 @@ int TPtyServer::Run()
             } else {
                 m_stdinLine.append(buffer, n);
                 qsizetype nl;
-                while ((nl = m_stdinLine.indexOf('\n')) >= 0 && !m_unplugged) {
+                while ((nl = m_stdinLine.indexOf('\n')) >= 0 && !m_quit) {
                     HandleCommand(m_stdinLine.left(nl));
                     m_stdinLine.remove(0, nl + 1);
                 }
-                if (m_unplugged || m_quit)
+                if (m_quit)
                     break;
             }
         }

@@ -19,7 +19,8 @@ public:
     TPtyServer(const TPtyServer &) = delete;
     TPtyServer &operator=(const TPtyServer &) = delete;
 
-    // Makes the pseudo-terminal and the link; false with `error` set when either fails.
+    // Makes the pseudo-terminal and the link and prints "LINK <path>"; false with `error` set
+    // when either fails.
     bool Open(QString &error);
     // Serves until a signal, "quit" or an unplug; returns the exit status.
     int Run();
@@ -39,6 +40,7 @@ private:
     void StartHead(int64_t base);
     int64_t NextWakeNs(int64_t now) const;
     void HandleCommand(const QByteArray &line);
+    bool Plug(QString &error);
     void Unplug();
     void RemoveLink();
 
@@ -60,4 +62,5 @@ private:
     bool m_headStarted = false;
     bool m_waitWritable = false;
     int64_t m_unplugAtNs = -1;
+    int64_t m_replugAtNs = -1;
 };

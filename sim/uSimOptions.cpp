@@ -14,11 +14,14 @@ const char kSessionHelp[] = "\n"
                             "    fault SPEC     add a fault (the syntax of --fault)\n"
                             "    clear-faults   remove every fault\n"
                             "    unplug         pull the cable now\n"
+                            "    plug           plug it in again now (with --replug-after)\n"
                             "    quit           end as on SIGTERM\n"
-                            "  A pulled cable closes the pseudo-terminal, removes the link, prints\n"
-                            "  \"UNPLUGGED\" and ends the program with status 0. SIGINT and SIGTERM end it\n"
-                            "  with status 0 after removing the link. Status 2: bad options or no device\n"
-                            "  node could be made.\n";
+                            "  A pulled cable closes the pseudo-terminal, removes the link and prints\n"
+                            "  \"UNPLUGGED\"; the program then ends with status 0 or, with --replug-after,\n"
+                            "  comes back later on a new device node behind the same link, keeping its\n"
+                            "  memory, and prints \"LINK <path>\" again. SIGINT and SIGTERM end it with\n"
+                            "  status 0 after removing the link. Status 2: bad options or no device node\n"
+                            "  could be made.\n";
 
 bool ParseNumber(const QString &text, long long lo, long long hi, long long *out)
 {
@@ -102,6 +105,10 @@ TSimParse ParseSimOptions(const QStringList &arguments, TSimOptions &o, QString 
     const QCommandLineOption replyDelay(QStringLiteral("reply-delay"),
                                         QStringLiteral("Milliseconds between a request and its reply (default 0)."),
                                         QStringLiteral("ms"));
+    const QCommandLineOption replug(QStringLiteral("replug-after"),
+                                    QStringLiteral("After an unplug, plug the logger in again after ms "
+                                                   "milliseconds instead of ending."),
+                                    QStringLiteral("ms"));
     const QCommandLineOption fault(QStringLiteral("fault"),
                                    QStringLiteral("Add a fault; repeatable. See \"Faults\" below."),
                                    QStringLiteral("spec"));
@@ -109,8 +116,8 @@ TSimParse ParseSimOptions(const QStringList &arguments, TSimOptions &o, QString 
                                            QStringLiteral("End (as on SIGTERM) when the parent process ends."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Log requests and replies as hex on stderr."));
-    p.addOptions({help, version, link, model, name, serial, samples, seed, capacity, interval, start, clock, flash,
-                  baud, noPacing, replyDelay, fault, dieWithParent, verbose});
+    p.addOptions({help,  version, link,  model, name,     serial,     samples, seed,  capacity,      interval,
+                  start, clock,   flash, baud,  noPacing, replyDelay, replug,  fault, dieWithParent, verbose});
 
     if (!p.parse(arguments)) {
         message = p.errorText();
@@ -179,6 +186,7 @@ TSimParse ParseSimOptions(const QStringList &arguments, TSimOptions &o, QString 
         {flash, 0, 255, [&o](long long x) { o.Logger.FlashTime = static_cast<uint8_t>(x); }},
         {baud, 300, 4000000, [&o](long long x) { o.Baud = static_cast<int>(x); }},
         {replyDelay, 0, 60000, [&o](long long x) { o.ReplyDelayMs = static_cast<int>(x); }},
+        {replug, 0, 3600000, [&o](long long x) { o.ReplugAfterMs = static_cast<int>(x); }},
     };
     for (const auto &n : numbers) {
         if (!p.isSet(n.opt))

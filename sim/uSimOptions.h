@@ -17,6 +17,7 @@ struct TSimOptions
     int Baud = 115200;
     bool Pacing = true;
     int ReplyDelayMs = 0;
+    int ReplugAfterMs = -1; // -1: an unplug ends the program
     bool DieWithParent = false;
     bool Verbose = false;
 

@@ -9,6 +9,9 @@
 //     EXPECT_EQ(sim.Command("fault no-reply,cmd=readinfo"), "OK");
 //     sim.Command("unplug");                  // the device node and the link vanish
 //
+// Started with --replug-after MS, the logger comes back MS milliseconds after an unplug (or at
+// the command "plug") on a new device node behind the same link: WaitForLine("LINK").
+//
 // The link lives in a temporary folder of its own, so tests may run side by side. The emulator
 // is told --die-with-parent and is ended with SIGTERM when the object goes, so none outlives
 // the test. Its stderr goes to the test's stderr.
@@ -50,13 +53,21 @@ public:
 #endif
     }
 
+    // Where the link is made; by default a temporary folder of this object's own. Set it
+    // before Start, for instance to bring a logger back at the path another one used.
+    void SetLinkPath(const QString &path)
+    {
+        m_link = path;
+    }
+
     // Starts the emulator with `arguments` (--link and --die-with-parent are added) and waits
     // for its "LINK <path>" line. False, with ErrorText() set, when it did not come up.
     bool Start(const QStringList &arguments = {}, int timeoutMs = 15000)
     {
-        if (!m_dir.isValid())
+        if (m_link.isEmpty() && !m_dir.isValid())
             return Failed(QStringLiteral("no temporary folder"));
-        m_link = m_dir.filePath(QStringLiteral("zr907-sim"));
+        if (m_link.isEmpty())
+            m_link = m_dir.filePath(QStringLiteral("zr907-sim"));
         m_process.start(m_program, QStringList(arguments)
                                        << QStringLiteral("--link") << m_link << QStringLiteral("--die-with-parent"));
         if (!m_process.waitForStarted(timeoutMs))
@@ -80,8 +91,8 @@ public:
         return QFileInfo(m_link).canonicalFilePath();
     }
 
-    // Sends one control line ("fault SPEC", "clear-faults", "unplug", "quit") and returns the
-    // answer ("OK" or "ERROR ..."), or an empty text when none came.
+    // Sends one control line ("fault SPEC", "clear-faults", "unplug", "plug", "quit") and
+    // returns the answer ("OK" or "ERROR ..."), or an empty text when none came.
     QString Command(const QString &line, int timeoutMs = 10000)
     {
         m_process.write(line.toLocal8Bit() + '\n');
@@ -90,7 +101,8 @@ public:
         return answer ? QString::fromLocal8Bit(*answer) : QString();
     }
 
-    // Waits for a line on stdout that begins with `prefix`, such as "UNPLUGGED".
+    // Waits for a line on stdout that begins with `prefix`, such as "UNPLUGGED", or "LINK" when
+    // a logger started with --replug-after comes back.
     bool WaitForLine(const QByteArray &prefix, int timeoutMs = 15000)
     {
         const QDeadlineTimer deadline(timeoutMs);

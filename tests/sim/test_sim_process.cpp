@@ -180,6 +180,29 @@ TEST_F(SimProcessTest, PullingTheCableClosesThePortAndRemovesTheLink)
     EXPECT_FALSE(again.open(QIODevice::ReadWrite));
 }
 
+TEST_F(SimProcessTest, APluggedInAgainLoggerKeepsItsMemory)
+{
+    Start({"--no-pacing", "--samples", "50", "--replug-after", "600000"});
+    ASSERT_TRUE(OpenPort());
+    ASSERT_TRUE(cmd.DeleteData());
+    ASSERT_TRUE(Decode(Receive(7), &TComPortCmd::DecodeAck));
+
+    EXPECT_EQ(sim.Command(QStringLiteral("unplug")), QStringLiteral("OK"));
+    ASSERT_TRUE(sim.WaitForLine("UNPLUGGED"));
+    EXPECT_FALSE(QFileInfo(sim.LinkPath()).isSymLink());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !port.isOpen() || port.error() != QSerialPort::NoError; }, kWaitMs));
+    port.close();
+    EXPECT_TRUE(sim.Command(QStringLiteral("unplug")).startsWith(QStringLiteral("ERROR")));
+
+    EXPECT_EQ(sim.Command(QStringLiteral("plug")), QStringLiteral("OK"));
+    ASSERT_TRUE(sim.WaitForLine("LINK"));
+    ASSERT_TRUE(QFileInfo(sim.LinkPath()).isSymLink());
+    ASSERT_TRUE(OpenPort()) << port.errorString().toStdString();
+    ASSERT_TRUE(cmd.ReadInfo());
+    ASSERT_TRUE(Decode(Receive(46), &TComPortCmd::DecodeReadInfo));
+    EXPECT_EQ(cmd.DeviceInfo.LogCount, 0);
+}
+
 TEST_F(SimProcessTest, AReplyToAClosedPortIsNotDeliveredLater)
 {
     Start({"--samples", "2000"}); // about 2 s of reply at 115 200 baud
