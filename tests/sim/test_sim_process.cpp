@@ -5,7 +5,6 @@
 #include "uComPortBasic.h"
 #include "uComPortIntf.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QSerialPort>
 #include <QTemporaryDir>
@@ -14,25 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// QSerialPort needs an application object for its notifiers.
-class AppEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_sim_process";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            m_app = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QCoreApplication> m_app;
-};
-const auto *const g_env = ::testing::AddGlobalTestEnvironment(new AppEnvironment);
 
 // The command set writing through a real serial port.
 class TQtPort : public IComPort
