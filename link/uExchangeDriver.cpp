@@ -7,7 +7,8 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcLink, "zr907.link")
+// Off unless asked for (QT_LOGGING_RULES="zr907.link.debug=true"): frames as hex.
+Q_LOGGING_CATEGORY(lcLink, "zr907.link", QtWarningMsg)
 
 namespace {
 
@@ -308,7 +309,8 @@ void TExchangeDriver::Dispatch()
     default:
         return; // nothing pending
     }
-    qCDebug(lcLink) << "reply kind" << kind << (accepted ? "accepted" : "rejected") << RxBuffer.size() << "bytes";
+    qCDebug(lcLink) << "reply kind" << kind << (accepted ? "accepted" : "rejected") << RxBuffer.size()
+                    << "bytes:" << RxBuffer.left(64).toHex(' ');
     if (accepted) {
         Attempts = 0;
         if (m_factoryOwned && kind == m_factoryExpect)

@@ -15,11 +15,18 @@ QByteArray LargestDownloadReply()
         reply.append(static_cast<char>((n >> (8 * i)) & 0xFF));
     for (int i = 0; i < records; ++i) {
         const int minutes = i;
-        const uint8_t rec[12] = {24, 5, static_cast<uint8_t>(1 + (minutes / 1440) % 28),
-                                 static_cast<uint8_t>((minutes / 60) % 24), static_cast<uint8_t>(minutes % 60), 0,
-                                 static_cast<uint8_t>((200 + i % 150) & 0xFF), 0,
-                                 static_cast<uint8_t>((450 + i % 300) & 0xFF), static_cast<uint8_t>((450 + i % 300) >> 8),
-                                 0x94, 0x27};
+        const uint8_t rec[12] = {24,
+                                 5,
+                                 static_cast<uint8_t>(1 + (minutes / 1440) % 28),
+                                 static_cast<uint8_t>((minutes / 60) % 24),
+                                 static_cast<uint8_t>(minutes % 60),
+                                 0,
+                                 static_cast<uint8_t>((200 + i % 150) & 0xFF),
+                                 0,
+                                 static_cast<uint8_t>((450 + i % 300) & 0xFF),
+                                 static_cast<uint8_t>((450 + i % 300) >> 8),
+                                 0x94,
+                                 0x27};
         reply.append(reinterpret_cast<const char *>(rec), 12);
     }
     uint32_t sum = 0;
