@@ -96,9 +96,9 @@ QString CommandName(int command)
     return QStringLiteral("0x%1").arg(command, 2, 16, QLatin1Char('0'));
 }
 
-std::optional<TSimFault> ParseFault(const QString &spec, QString *error)
+std::optional<TSimFault> ParseFault(const QString &faultText, QString *error)
 {
-    const QStringList parts = spec.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList parts = faultText.split(QLatin1Char(','), Qt::SkipEmptyParts);
     if (parts.isEmpty()) {
         Fail(error, QStringLiteral("empty fault"));
         return std::nullopt;
@@ -142,7 +142,7 @@ std::optional<TSimFault> ParseFault(const QString &spec, QString *error)
             ok = false;
         }
         if (!ok) {
-            Fail(error, QStringLiteral("fault \"%1\": bad or unknown setting \"%2\"").arg(spec, parts[i].trimmed()));
+            Fail(error, QStringLiteral("fault \"%1\": bad or unknown setting \"%2\"").arg(faultText, parts[i].trimmed()));
             return std::nullopt;
         }
     }

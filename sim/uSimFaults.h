@@ -30,7 +30,7 @@ struct TSimFault
 // Kinds: no-reply, bad-crc (alias bad-checksum), wrong-n, split, garbage, status, unplug.
 // Keys: cmd (a request name or code, or any), count (a number or always), skip, and per kind
 // delta (wrong-n), chunk and gap (split), bytes (garbage), value (status), after (unplug).
-std::optional<TSimFault> ParseFault(const QString &spec, QString *error = nullptr);
+std::optional<TSimFault> ParseFault(const QString &faultText, QString *error = nullptr);
 
 // The request code for a name such as "readinfo", "download" or "0x19"; -1 for "any"; empty
 // when the text names no request.

@@ -11,7 +11,7 @@ const char kSessionHelp[] = "\n"
                             "  stdout (and flushed); <path> is the --link symlink to the pseudo-terminal.\n"
                             "  Lines read from stdin control a running logger; each is answered on stdout\n"
                             "  with \"OK\" or \"ERROR <reason>\":\n"
-                            "    fault SPEC     add a fault (the syntax of --fault)\n"
+                            "    fault TEXT     add a fault (the syntax of --fault)\n"
                             "    clear-faults   remove every fault\n"
                             "    unplug         pull the cable now\n"
                             "    plug           plug it in again now (with --replug-after)\n"
@@ -111,7 +111,7 @@ TSimParse ParseSimOptions(const QStringList &arguments, TSimOptions &o, QString 
                                     QStringLiteral("ms"));
     const QCommandLineOption fault(QStringLiteral("fault"),
                                    QStringLiteral("Add a fault; repeatable. See \"Faults\" below."),
-                                   QStringLiteral("spec"));
+                                   QStringLiteral("fault"));
     const QCommandLineOption dieWithParent(QStringLiteral("die-with-parent"),
                                            QStringLiteral("End (as on SIGTERM) when the parent process ends."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
@@ -208,9 +208,9 @@ TSimParse ParseSimOptions(const QStringList &arguments, TSimOptions &o, QString 
         const QDateTime minute = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()), QTimeZone::utc());
         o.Logger.Start = minute.addSecs(-int64_t(std::max(o.Logger.SampleCount - 1, 0)) * o.Logger.LogInterval);
     }
-    for (const QString &spec : p.values(fault)) {
+    for (const QString &faultText : p.values(fault)) {
         QString why;
-        const auto f = ParseFault(spec, &why);
+        const auto f = ParseFault(faultText, &why);
         if (!f)
             return bad(fault, why);
         o.Faults.push_back(*f);

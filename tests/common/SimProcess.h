@@ -91,7 +91,7 @@ public:
         return QFileInfo(m_link).canonicalFilePath();
     }
 
-    // Sends one control line ("fault SPEC", "clear-faults", "unplug", "plug", "quit") and
+    // Sends one control line ("fault TEXT", "clear-faults", "unplug", "plug", "quit") and
     // returns the answer ("OK" or "ERROR ..."), or an empty text when none came.
     QString Command(const QString &line, int timeoutMs = 10000)
     {

@@ -58,7 +58,7 @@ protected:
         spy = std::make_unique<QSignalSpy>(driver.get(), &TExchangeDriver::ReplyHandled);
     }
 
-    void Fault(const QString &spec) { ASSERT_EQ(sim.Command("fault " + spec), "OK"); }
+    void Fault(const QString &faultText) { ASSERT_EQ(sim.Command("fault " + faultText), "OK"); }
 
     // Replies of `kind` handled so far, and how many were accepted.
     int Handled(int kind, bool accepted) const

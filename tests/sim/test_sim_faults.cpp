@@ -5,11 +5,11 @@
 
 namespace {
 
-TSimFault Fault(const char *spec)
+TSimFault Fault(const char *faultText)
 {
     QString error;
-    const auto f = ParseFault(QLatin1String(spec), &error);
-    EXPECT_TRUE(f.has_value()) << spec << ": " << error.toStdString();
+    const auto f = ParseFault(QLatin1String(faultText), &error);
+    EXPECT_TRUE(f.has_value()) << faultText << ": " << error.toStdString();
     return f.value_or(TSimFault{});
 }
 
@@ -19,7 +19,7 @@ TEST(SimFaults, SpecsAreParsed)
 {
     const struct
     {
-        const char *spec;
+        const char *faultText;
         TFaultKind kind;
         int command, count, skip, value, gap;
     } cases[] = {
@@ -35,8 +35,8 @@ TEST(SimFaults, SpecsAreParsed)
         {" unplug , after = 1000 ", TFaultKind::Unplug, -1, 1, 0, 1000, 0},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.spec);
-        const TSimFault f = Fault(c.spec);
+        SCOPED_TRACE(c.faultText);
+        const TSimFault f = Fault(c.faultText);
         EXPECT_EQ(f.Kind, c.kind);
         EXPECT_EQ(f.Command, c.command);
         EXPECT_EQ(f.Count, c.count);
