@@ -1,0 +1,743 @@
+// The chart half of the data/chart view: the five curves of the current data set, the cursor
+// with its read-out, zooming along the time axis, the titles and the axis captions.
+#include "uDataChart.h"
+
+#include "uBusyCursor.h"
+#include "uDataListModel.h"
+#include "uLangIniObj.h"
+#include "uMessageHint.h"
+#include "uPubShareInfo.h"
+#include "uTextFormat.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Colours as the instrument's documents print them.
+const QColor ColourTempC(0xFF, 0x00, 0x00);
+const QColor ColourHumidity(0x00, 0x80, 0x00);
+const QColor ColourDewPoint(0x00, 0x00, 0x00);
+const QColor ColourPressure(0x00, 0x00, 0xFF);
+const QColor ColourTempF(0x2B, 0x40, 0x6B);
+const QColor ColourFrame(0x00, 0x80, 0xFF);
+const QColor ColourZoomPen(0x80, 0x00, 0x00); // maroon: zoom rectangle and cursor
+
+struct TSeriesInfo
+{
+    const char *Title;
+    QColor Colour;
+    const char *Suffix; // after the value in the read-out
+};
+
+// Indexed by tag - 1: Series1..Series5, chkC, chkRh, chkDp, chkPha, ChkF.
+const TSeriesInfo SeriesInfo[5] = {
+    {"°C", ColourTempC, "°C"},       {"%RH", ColourHumidity, "%RH  "}, {"Dp", ColourDewPoint, "Dp  "},
+    {"hPa", ColourPressure, "hPa "}, {"°F", ColourTempF, "°F"},
+};
+
+double SeriesValue(const TAnalyValueRec &s, int tag)
+{
+    switch (tag) {
+    case 1:
+        return s.TempC;
+    case 2:
+        return s.Humidity;
+    case 3:
+        return s.DewPoint;
+    case 4:
+        return s.Pressure;
+    default:
+        return s.TempF;
+    }
+}
+
+QFont PixelFont(const QString &family, int pixels, bool bold = false)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QString FitWidth(const QString &text, int width)
+{
+    return text.size() > width ? text.left(width) : text.leftJustified(width, QLatin1Char(' '));
+}
+
+// Bottom axis labels: X is a sample's index in the data set; a tick shows that sample's time
+// over its date. Ticks fall on whole indexes and only where a plotted point is near.
+class TIndexTimeTicker : public QCPAxisTicker
+{
+public:
+    explicit TIndexTimeTicker(const TDataChartFrm *view) : m_view(view) {}
+
+protected:
+    double getTickStep(const QCPRange &range) override
+    {
+        m_step = std::max(1.0, std::round(QCPAxisTicker::getTickStep(range)));
+        return m_step;
+    }
+    int getSubTickCount(double) override { return 0; }
+    QString getTickLabel(double tick, const QLocale &, QChar, int) override
+    {
+        const std::vector<int> &indexes = m_view->PlotIndexes();
+        const std::vector<TDateTime> &times = m_view->PlotArrays().TimeValues;
+        if (indexes.empty() || times.size() != indexes.size())
+            return QString();
+        const auto it = std::lower_bound(indexes.begin(), indexes.end(), static_cast<int>(std::lround(tick)));
+        size_t k = static_cast<size_t>(it - indexes.begin());
+        if (k == indexes.size() || (k > 0 && tick - indexes[k - 1] < indexes[k] - tick))
+            k = k > 0 ? k - 1 : 0;
+        if (std::fabs(indexes[k] - tick) > m_step / 2)
+            return QString();
+        const QDateTime time = DateTimeToQt(times[k]);
+        return time.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('\n') +
+               time.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+
+private:
+    const TDataChartFrm *m_view;
+    double m_step = 1;
+};
+
+} // namespace
+
+// Paints the axis captions on top of everything after each drawing of the chart (also into
+// exported pictures and print-outs, which draw the same layers).
+class TAxisCaptionPainter : public QCPLayerable
+{
+public:
+    TAxisCaptionPainter(QCustomPlot *plot, TDataChartFrm *view)
+        : QCPLayerable(plot, QStringLiteral("overlay")), m_view(view)
+    {
+    }
+
+protected:
+    void applyDefaultAntialiasingHint(QCPPainter *painter) const override { painter->setAntialiasing(true); }
+    void draw(QCPPainter *painter) override { m_view->DrawAxisCaptions(painter); }
+    QRect clipRect() const override { return mParentPlot->viewport(); }
+
+private:
+    TDataChartFrm *m_view;
+};
+
+void TDataChartFrm::BuildChartPanel()
+{
+    pnl2 = new QWidget(this);
+    auto *layout = new QVBoxLayout(pnl2);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel1 = new QFrame(pnl2);
+    Panel1->setFixedHeight(34);
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    auto *bar = new QHBoxLayout(Panel1);
+    bar->setContentsMargins(1, 1, 1, 1);
+    bar->setSpacing(1);
+    const auto makeButton = [this, bar](const char *icon) {
+        auto *button = new QToolButton(Panel1);
+        button->setAutoRaise(true);
+        button->setFixedSize(32, 32);
+        button->setIconSize(QSize(24, 24));
+        if (icon)
+            button->setIcon(QIcon(QStringLiteral(":/zr907/images/%1.svg").arg(QLatin1String(icon))));
+        bar->addWidget(button);
+        return button;
+    };
+    btnOrg = makeButton("chart_original");
+    btnZoom = makeButton(nullptr);
+    btnUnZoom = makeButton(nullptr);
+    btnRefesh = makeButton("chart_refresh");
+    btnClose = makeButton("chart_close");
+    btnZoom->hide();
+    btnUnZoom->hide();
+
+    Panel2 = new QWidget(Panel1);
+    auto *boxes = new QHBoxLayout(Panel2);
+    boxes->setContentsMargins(6, 0, 6, 0);
+    boxes->setSpacing(2);
+    auto *line = new QFrame(Panel2);
+    line->setFixedSize(2, 24);
+    line->setStyleSheet(QStringLiteral("background-color: #00a000;"));
+    boxes->addWidget(line);
+    boxes->addSpacing(6);
+    const auto makeBox = [this, boxes](int tag, QLabel **label) {
+        auto *box = new QCheckBox(Panel2);
+        box->setChecked(true);
+        box->setProperty("tag", tag);
+        boxes->addWidget(box);
+        *label = new QLabel(Panel2);
+        const TSeriesInfo &info = SeriesInfo[tag - 1];
+        (*label)->setText(QStringLiteral("---") + QString::fromUtf8(info.Title));
+        QPalette palette = (*label)->palette();
+        palette.setColor(QPalette::WindowText, info.Colour);
+        (*label)->setPalette(palette);
+        (*label)->setFont(PixelFont(font().family(), 13, true));
+        boxes->addWidget(*label);
+        boxes->addSpacing(10);
+        connect(box, &QCheckBox::clicked, this, [this, tag] { OnSeriesBoxClicked(tag); });
+        return box;
+    };
+    chkC = makeBox(1, &lblC);
+    chkRh = makeBox(2, &lblRh);
+    chkPha = makeBox(4, &lblPha);
+    chkDp = makeBox(3, &lblDp);
+    ChkF = makeBox(5, &lblF);
+    chkSelAll = new QCheckBox(QStringLiteral("chkSelAll"), Panel2);
+    chkSelAll->setChecked(true);
+    connect(chkSelAll, &QCheckBox::clicked, this, [this] { OnSelAllClicked(); });
+    boxes->addWidget(chkSelAll);
+    chkViewTips = new QCheckBox(Panel2);
+    boxes->addWidget(chkViewTips);
+    bar->addWidget(Panel2);
+    bar->addStretch(1);
+    layout->addWidget(Panel1);
+
+    Chart1 = new QCustomPlot(pnl2);
+    layout->addWidget(Chart1, 1);
+    BuildChart();
+
+    connect(btnOrg, &QToolButton::clicked, this, [this] {
+        UndoAllZoom();
+        RefreshChart();
+    });
+    connect(btnRefesh, &QToolButton::clicked, this, [this] {
+        HideReadout();
+        RefreshChart();
+    });
+    connect(btnClose, &QToolButton::clicked, this, [this] {
+        if (m_host)
+            m_host->CloseChartView(); // may destroy this view: nothing may follow
+    });
+
+    ClearChart();
+    ResetAxes();
+    ApplyGridCaptions();
+    ApplyHints();
+    SetCursorActive(true);
+    chkViewTips->hide();
+}
+
+void TDataChartFrm::BuildChart()
+{
+    QCustomPlot *plot = Chart1;
+    plot->setBackground(Qt::white);
+    plot->axisRect()->setBackground(Qt::white);
+    plot->legend->setVisible(false);
+    plot->setInteractions(QCP::Interactions());
+    plot->setSelectionRectMode(QCP::srmCustom);
+    plot->selectionRect()->setPen(QPen(ColourZoomPen, 2));
+    plot->selectionRect()->setBrush(Qt::NoBrush);
+    connect(plot->selectionRect(), &QCPSelectionRect::accepted, this, &TDataChartFrm::OnZoomRectAccepted);
+    plot->setPlottingHint(QCP::phCacheLabels, true);
+
+    const QString serif = QStringLiteral("Times New Roman");
+    m_title = new QCPTextElement(plot, QStringLiteral("TChart"), PixelFont(serif, 16));
+    m_title->setTextColor(Qt::black);
+    // The subtitle pads its columns with spaces, so it needs a fixed-pitch font; the fallbacks
+    // carry ℃, ℉ and the Chinese captions.
+    QFont subFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    subFont.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono"), subFont.family()});
+    subFont.setPixelSize(13);
+    m_subTitle = new QCPTextElement(plot, QString(), subFont);
+    m_subTitle->setFont(subFont);
+    m_subTitle->setTextFlags(Qt::AlignLeft | Qt::AlignTop);
+    m_subTitle->setLayer(QStringLiteral("axes"));
+    plot->plotLayout()->insertRow(0);
+    plot->plotLayout()->addElement(0, 0, m_title);
+    plot->plotLayout()->insertRow(1);
+    plot->plotLayout()->addElement(1, 0, m_subTitle);
+
+    const QPen gridPen(Qt::black, 0, Qt::DotLine);
+    const QPen framePen(ColourFrame, 2);
+    for (QCPAxis *axis : plot->axisRect()->axes()) {
+        axis->setVisible(true);
+        axis->setBasePen(framePen);
+        axis->setTickPen(QPen(Qt::black));
+        axis->setSubTicks(false);
+        axis->setTickLengthIn(0);
+        axis->setTickLengthOut(4);
+        axis->setTickLabelFont(PixelFont(serif, 13));
+        axis->grid()->setPen(gridPen);
+        axis->grid()->setSubGridVisible(false);
+    }
+    plot->xAxis2->setTicks(false);
+    plot->xAxis2->setTickLabels(false);
+    plot->xAxis2->grid()->setVisible(false);
+    plot->yAxis2->grid()->setVisible(false);
+    plot->xAxis->setTicker(QSharedPointer<TIndexTimeTicker>::create(this));
+    const auto fixedTicker = [](double step) {
+        auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+        ticker->setTickStep(step);
+        ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+        return ticker;
+    };
+    plot->yAxis->setTicker(fixedTicker(20));
+    plot->yAxis2->setTicker(fixedTicker(100));
+    // Room beside the tick labels for the painted axis captions.
+    plot->yAxis->setPadding(44);
+    plot->yAxis2->setPadding(40);
+
+    QCPGraph **series[5] = {&Series1, &Series2, &Series3, &Series4, &Series5};
+    for (int tag = 1; tag <= 5; ++tag) {
+        QCPAxis *valueAxis = tag == 4 ? plot->yAxis2 : plot->yAxis;
+        QCPGraph *graph = plot->addGraph(plot->xAxis, valueAxis);
+        const TSeriesInfo &info = SeriesInfo[tag - 1];
+        graph->setName(QString::fromUtf8(info.Title));
+        graph->setPen(QPen(info.Colour, 2));
+        graph->setAdaptiveSampling(true);
+        graph->setAntialiased(false);
+        graph->setVisible(true);
+        *series[tag - 1] = graph;
+    }
+
+    // The cursor lives on a layer of its own so that moving it repaints only that layer.
+    plot->addLayer(QStringLiteral("cursor"), plot->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    m_cursorLayer = plot->layer(QStringLiteral("cursor"));
+    m_cursorLayer->setMode(QCPLayer::lmBuffered);
+    m_cursorLine = new QCPItemStraightLine(plot);
+    m_cursorLine->setLayer(m_cursorLayer);
+    m_cursorLine->setPen(QPen(ColourZoomPen, 1));
+    m_cursorLine->setSelectable(false);
+    m_cursorLine->setVisible(false);
+
+    new TAxisCaptionPainter(plot, this);
+
+    ReadoutLabel = new QLabel(plot);
+    ReadoutLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ReadoutLabel->setFont(PixelFont(font().family(), 13, true));
+    // It floats over the titles: a faint white ground keeps it readable there.
+    ReadoutLabel->setStyleSheet(QStringLiteral("QLabel { background-color: rgba(255, 255, 255, 200); padding: 1px; }"));
+    ReadoutLabel->setText(QStringLiteral("0000-00-00 00:00:00\n0.0\n0.0\n0.0\n0.0\n"));
+    ReadoutLabel->move(0, 0);
+    ReadoutLabel->hide();
+
+    connect(plot, &QCustomPlot::mouseMove, this, &TDataChartFrm::OnChartMouseMove);
+    connect(plot, &QCustomPlot::mousePress, this, &TDataChartFrm::OnChartMousePress);
+    plot->installEventFilter(this);
+}
+
+void TDataChartFrm::ApplyHints()
+{
+    struct THints
+    {
+        int Lang;
+        const char *SelAll, *SelAllHint, *Org, *Refresh, *Close, *C, *F, *Rh, *Dp, *Pha;
+    };
+    static const THints hints[] = {
+        {LangEnglish, "Select All", "Select All,View All Series", "View Original Chart", "Refresh Chart", "Close Chart",
+         "View ℃ Series", "View ℉ Series", "View %RH Series", "View DP Series", "View hPa Series"},
+        {LangSimplifiedChinese, "全选", "全选显示所有曲线", "显示原始图像", "刷新图像", "关闭窗口", "显示摄氏温度曲线",
+         "显示华氏温度曲线", "显示湿度曲线", "显示露点曲线", "显示气压曲线"},
+        {LangTraditionalChinese, "全選", "全選顯示所有曲線", "顯示原始圖像", "刷新圖像", "關閉窗口", "顯示攝氏溫度曲線",
+         "顯示華氏溫度曲線", "顯示濕度曲線", "顯示露點曲線", "顯示氣壓曲線"},
+    };
+    btnOrg->setToolTip(QStringLiteral("Original Chart Image"));
+    btnRefesh->setToolTip(QStringLiteral("Refesh Chart"));
+    btnClose->setToolTip(QStringLiteral("Close Chart Form?"));
+    const int lang = PubShareInfo ? PubShareInfo->LangCode : 0;
+    for (const THints &h : hints) {
+        if (h.Lang != lang)
+            continue;
+        const auto u = [](const char *text) { return QString::fromUtf8(text); };
+        chkSelAll->setText(u(h.SelAll));
+        chkSelAll->setToolTip(u(h.SelAllHint));
+        btnOrg->setToolTip(u(h.Org));
+        btnRefesh->setToolTip(u(h.Refresh));
+        btnClose->setToolTip(u(h.Close));
+        lblC->setToolTip(u(h.C));
+        lblF->setToolTip(u(h.F));
+        lblRh->setToolTip(u(h.Rh));
+        lblDp->setToolTip(u(h.Dp));
+        lblPha->setToolTip(u(h.Pha));
+    }
+}
+
+QCPGraph *TDataChartFrm::Series(int tag) const
+{
+    QCPGraph *const series[5] = {Series1, Series2, Series3, Series4, Series5};
+    return tag >= 1 && tag <= 5 ? series[tag - 1] : nullptr;
+}
+
+QCheckBox *TDataChartFrm::SeriesBox(int tag) const
+{
+    QCheckBox *const boxes[5] = {chkC, chkRh, chkDp, chkPha, ChkF};
+    return tag >= 1 && tag <= 5 ? boxes[tag - 1] : nullptr;
+}
+
+void TDataChartFrm::OnSeriesBoxClicked(int tag)
+{
+    Series(tag)->setVisible(SeriesBox(tag)->isChecked());
+    bool all = true;
+    for (int t = 1; t <= 5; ++t)
+        all = all && !SeriesBox(t)->isHidden() && SeriesBox(t)->isChecked();
+    chkSelAll->setChecked(all); // setChecked does not run chkSelAll's own click handling
+    Chart1->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TDataChartFrm::OnSelAllClicked()
+{
+    const bool on = chkSelAll->isChecked();
+    for (int tag = 1; tag <= 5; ++tag) {
+        SeriesBox(tag)->setChecked(on);
+        Series(tag)->setVisible(on);
+    }
+    Chart1->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TDataChartFrm::ClearChart()
+{
+    for (int tag = 1; tag <= 5; ++tag)
+        Series(tag)->data()->clear();
+    m_plot.Clear();
+    m_plotIndex.clear();
+    m_cursorPoint = -1;
+    m_cursorLine->setVisible(false);
+    UndoAllZoom();
+    m_listModel->Clear();
+}
+
+void TDataChartFrm::ResetAxes()
+{
+    Chart1->yAxis->setRange(-60, 220);
+    Chart1->yAxis2->setRange(700, 1400);
+}
+
+void TDataChartFrm::FitBottomAxis()
+{
+    if (m_plotIndex.empty())
+        Chart1->xAxis->setRange(0, 10);
+    else
+        Chart1->xAxis->setRange(m_plotIndex.front() - 0.5, m_plotIndex.back() + 0.5);
+}
+
+void TDataChartFrm::UndoAllZoom()
+{
+    m_zoomHistory.clear();
+    FitBottomAxis();
+    ResetAxes();
+}
+
+void TDataChartFrm::ZoomToPixels(int left, int right)
+{
+    if (right < left)
+        std::swap(left, right);
+    if (right - left < 3 || m_plotIndex.empty())
+        return; // a click, not a rectangle
+    QCPAxis *axis = Chart1->xAxis;
+    const QCPRange before = axis->range();
+    const double lower = axis->pixelToCoord(left);
+    const double upper = axis->pixelToCoord(right);
+    if (!(upper - lower > 1e-6))
+        return;
+    m_zoomHistory.emplace_back(before.lower, before.upper);
+    axis->setRange(lower, upper);
+    ResetAxes(); // only the time axis zooms
+    Chart1->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TDataChartFrm::OnZoomRectAccepted(const QRect &rect, QMouseEvent *event)
+{
+    if (event && event->button() != Qt::LeftButton)
+        return;
+    const QRect r = rect.normalized();
+    ZoomToPixels(r.left(), r.right());
+}
+
+void TDataChartFrm::OnChartMousePress(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        UndoAllZoom();
+        Chart1->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+bool TDataChartFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Chart1 && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
+        Chart1->replot(QCustomPlot::rpQueuedReplot);
+    return QWidget::eventFilter(watched, event);
+}
+
+void TDataChartFrm::RefreshChart()
+{
+    Chart1->replot();
+}
+
+void TDataChartFrm::SetCursorActive(bool on)
+{
+    m_cursorActive = on;
+    if (!on) {
+        m_cursorLine->setVisible(false);
+        m_cursorPoint = -1;
+    }
+}
+
+int TDataChartFrm::NearestPoint(double x) const
+{
+    if (m_plotIndex.empty())
+        return -1;
+    const auto it = std::lower_bound(m_plotIndex.begin(), m_plotIndex.end(), x);
+    const int k = static_cast<int>(it - m_plotIndex.begin());
+    if (k == static_cast<int>(m_plotIndex.size()))
+        return k - 1;
+    if (k > 0 && x - m_plotIndex[k - 1] < m_plotIndex[k] - x)
+        return k - 1;
+    return k;
+}
+
+void TDataChartFrm::OnChartMouseMove(QMouseEvent *event)
+{
+    if (!m_cursorActive || !Chart1->axisRect()->rect().contains(event->position().toPoint()))
+        return;
+    const int k = NearestPoint(Chart1->xAxis->pixelToCoord(event->position().x()));
+    if (k >= 0 && k != m_cursorPoint)
+        SnapCursorTo(k);
+}
+
+void TDataChartFrm::SnapCursorTo(int k)
+{
+    if (k < 0 || k >= Series1->dataCount())
+        return;
+    m_cursorPoint = k;
+    const double x = m_plotIndex[static_cast<size_t>(k)];
+    m_cursorLine->point1->setCoords(x, 0);
+    m_cursorLine->point2->setCoords(x, 1);
+    m_cursorLine->setVisible(m_cursorActive);
+    m_cursorLayer->replot();
+    ShowReadout(k);
+}
+
+void TDataChartFrm::HideReadout()
+{
+    ReadoutLabel->hide();
+    ReadoutLabel->move(0, 0);
+}
+
+void TDataChartFrm::ShowReadout(int k)
+{
+    const int points = Series1->dataCount();
+    if (points == 0 || static_cast<int>(m_plot.TimeValues.size()) < points || k < 0 || k >= points) {
+        if (m_host)
+            m_host->SetCursorReadout(QString(), QStringLiteral("0.0"));
+        return;
+    }
+    HideReadout();
+    QString texts[6]; // by tag
+    for (int tag = 1; tag <= 5; ++tag) {
+        QCPGraph *graph = Series(tag);
+        if (graph->visible() && k < graph->dataCount())
+            texts[tag] = FormatFloat0_0(graph->data()->at(k)->value) + QString::fromUtf8(SeriesInfo[tag - 1].Suffix);
+    }
+    const QString date =
+        DateTimeToQt(m_plot.TimeValues[static_cast<size_t>(k)]).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (m_host)
+        m_host->SetCursorReadout(date, texts[1] + texts[2] + texts[4] + texts[3] + texts[5]);
+    QStringList lines{date};
+    for (int tag : {1, 2, 4, 3, 5})
+        if (SeriesBox(tag)->isChecked())
+            lines << texts[tag];
+    ReadoutLabel->setText(lines.join(QLatin1Char('\n')));
+    ReadoutLabel->adjustSize();
+    const QRect area = Chart1->axisRect()->rect();
+    ReadoutLabel->move(area.left() + 10, std::max(0, area.top() - 8 - ReadoutLabel->height()));
+    ReadoutLabel->show();
+}
+
+void TDataChartFrm::DrawAxisCaptions(QCPPainter *painter)
+{
+    struct TCaption
+    {
+        const char *Text;
+        QColor Colour;
+    };
+    const QColor black(Qt::black);
+    const int lang = PubShareInfo ? PubShareInfo->LangCode : 0;
+    const char *axisWord = lang == LangTraditionalChinese ? " 軸" : " 轴";
+    TCaption left[6] = {{" 左", black},           {axisWord, black}, {" ℃", ColourTempC},
+                        {" %RH", ColourHumidity}, {" DP", black},    {" ℉", ColourTempF}};
+    TCaption right[3] = {{" 右", black}, {axisWord, black}, {" hPa", ColourPressure}};
+    if (lang == LangEnglish) {
+        left[0].Text = "Left";
+        left[1].Text = "Axis";
+        right[0].Text = " Right";
+        right[1].Text = " Axis";
+    } else if (lang != LangSimplifiedChinese && lang != LangTraditionalChinese) {
+        return; // no captions in other languages
+    }
+    QFont bold = painter->font();
+    bold.setBold(true);
+    painter->setFont(bold);
+    const QFontMetrics metrics(bold);
+    const int top = Chart1->axisRect()->rect().top() + 30;
+    const int width = Chart1->width();
+    const auto column = [&](const TCaption *texts, int count, int x) {
+        int y = top;
+        for (int i = 0; i < count; ++i) {
+            const QString text = QString::fromUtf8(texts[i].Text);
+            painter->setPen(texts[i].Colour);
+            // A caption wider than the room left of the edge moves in rather than being cut.
+            const int left = std::min(x, width - metrics.horizontalAdvance(text) - 2);
+            painter->drawText(QPoint(left, y + metrics.ascent()), text);
+            painter->setPen(black);
+            y += metrics.height() + (i > 0 ? 10 : 0);
+        }
+    };
+    column(left, 6, 2);
+    column(right, 3, width - 33);
+}
+
+void TDataChartFrm::LoadDataSet(TAnalyRec &set)
+{
+    const TLangIniObj *lang = LangIniObj;
+    SetBusyCursor();
+    ShowProgress(lang ? lang->clearChartDB : QString(), -1);
+
+    // Whatever happens below, the cursor, the status window and the series states are put
+    // right again.
+    struct TFinish
+    {
+        TDataChartFrm *View;
+        ~TFinish()
+        {
+            SetNormalCursor();
+            HideStatus();
+            const int model = PubShareInfo ? PubShareInfo->DeviceModel : ModelZR907C;
+            if (model == ModelZR907A || model == ModelZR907B) {
+                View->Series1->setVisible(true);
+                View->Series2->setVisible(model == ModelZR907B);
+                View->Series3->setVisible(model == ModelZR907B);
+                View->Series4->setVisible(false);
+                View->Series5->setVisible(true);
+            }
+            for (int tag = 1; tag <= 5; ++tag) {
+                View->SeriesBox(tag)->setChecked(View->Series(tag)->visible());
+                View->OnSeriesBoxClicked(tag);
+            }
+        }
+    } finish{this};
+
+    ClearChart();
+    ShowProgress(lang ? FormatText(lang->upChartdb, {QString::number(set.Values.size())}) : QString(), -1);
+    QCoreApplication::processEvents();
+
+    std::optional<TTimeRange> range;
+    if (FilterMode)
+        range.emplace(TTimeRange{FilterStart, FilterEnd});
+    const size_t expected = range ? 0 : set.Values.size();
+    QVector<QCPGraphData> points[5];
+    for (QVector<QCPGraphData> &p : points)
+        p.reserve(static_cast<qsizetype>(expected));
+    m_plot.Reserve(expected);
+    m_plotIndex.reserve(expected);
+    for (size_t i = 0; i < set.Values.size(); ++i) {
+        const TAnalyValueRec &sample = set.Values[i];
+        if (!IsSampleShown(sample, range))
+            continue;
+        const int x = static_cast<int>(i);
+        m_plotIndex.push_back(x);
+        for (int tag = 1; tag <= 5; ++tag)
+            points[tag - 1].append(QCPGraphData(x, SeriesValue(sample, tag)));
+        m_plot.Append(sample);
+    }
+    for (int tag = 1; tag <= 5; ++tag)
+        Series(tag)->data()->set(points[tag - 1], true);
+    m_listModel->SetRows(&set, m_plotIndex);
+    FitBottomAxis();
+}
+
+void TDataChartFrm::ComputeStatistics(TAnalyRec &set)
+{
+    SetBusyCursor();
+    ::ComputeStatistics(set, m_plot);
+    SetNormalCursor();
+}
+
+void TDataChartFrm::SubTitleWidths(int langCode, int *nameWidth, int *valueWidth)
+{
+    // Chinese captions are about twice as wide per character.
+    const bool english = langCode == LangEnglish;
+    *nameWidth = english ? 30 : 20;
+    *valueWidth = english ? 20 : 15;
+}
+
+void TDataChartFrm::UpdateTitles(const TAnalyRec &set)
+{
+    const TLangIniObj *lang = LangIniObj;
+    if (!lang) {
+        m_title->setText(QString());
+        m_subTitle->setText(QString());
+    } else {
+        m_title->setText(FormatText(lang->ChartCap, {QString::fromUtf8(set.DeviceName)}) + QLatin1Char('(') +
+                         CurrentName + QLatin1Char(')'));
+        QString start, end;
+        const QDateTime startTime = DateTimeToQt(set.StartTime);
+        const QDateTime endTime = DateTimeToQt(set.EndTime);
+        if (startTime.date().year() != 1899 && endTime.date().year() != 1899) {
+            start = startTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            end = endTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        }
+        QStringList lines{FormatText(lang->ChartSubTitleA, {QString::number(set.Count), start, end})};
+        int n = 0, v = 0;
+        SubTitleWidths(PubShareInfo ? PubShareInfo->LangCode : 0, &n, &v);
+        const auto channel = [&](const QString &caption, double max, double min, double avg) {
+            lines << FitWidth(caption, n) + FitWidth(FormatText(lang->maxValue, {max}), v) +
+                         FitWidth(FormatText(lang->minValue, {min}), v) +
+                         FitWidth(FormatText(lang->avgValue, {avg}), v);
+        };
+        channel(lang->ChartSubTitleB, set.MaxC, set.MinC, set.AvgC);
+        channel(lang->ChartSubTitleC, set.MaxRH, set.MinRH, set.AvgRH);
+        channel(lang->ChartSubTitleE, set.MaxP, set.MinP, set.AvgP);
+        channel(lang->ChartSubTitleD, set.MaxDP, set.MinDP, set.AvgDP);
+        channel(lang->ChartSubTitleF, set.MaxF, set.MinF, set.AvgF);
+        m_subTitle->setText(lines.join(QLatin1Char('\n')));
+    }
+    Chart1->replot(QCustomPlot::rpQueuedReplot);
+    HideStatus();
+    if (m_host)
+        m_host->NudgeWidth();
+}
+
+QString TDataChartFrm::ChartTitle() const
+{
+    return m_title->text();
+}
+
+QString TDataChartFrm::ChartSubTitle() const
+{
+    return m_subTitle->text();
+}
+
+bool TDataChartFrm::FindSampleInMinute(TDateTime moment, TAnalyValueRec *sample) const
+{
+    const TAnalyRec *set = CurrentDataSet();
+    if (!set)
+        return false;
+    const QDateTime m = DateTimeToQt(moment);
+    const QTime t = m.time();
+    const std::optional<TDateTime> a =
+        EncodeDateTime(m.date().year(), m.date().month(), m.date().day(), t.hour(), t.minute(), 0);
+    const std::optional<TDateTime> b =
+        EncodeDateTime(m.date().year(), m.date().month(), m.date().day(), t.hour(), t.minute(), 59);
+    if (!a || !b)
+        return false;
+    for (const TAnalyValueRec &value : set->Values)
+        if (*a < value.Time && value.Time < *b) {
+            if (sample)
+                *sample = value;
+            return true;
+        }
+    return false;
+}
