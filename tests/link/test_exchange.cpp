@@ -40,6 +40,8 @@ protected:
 
     void TearDown() override
     {
+        host.setup = nullptr;
+        setupDialog.reset();
         driver.reset();
         delete LangIniObj;
         LangIniObj = nullptr;
@@ -82,11 +84,22 @@ protected:
         ASSERT_TRUE(driver->Linked);
     }
 
+    // A factory build, linked, with the setup dialog open (which makes the link Ready).
+    void OpenSetupInFactoryBuild()
+    {
+        driver->FactoryBuild = true;
+        ConnectLogger();
+        setupDialog = std::make_unique<FakeSetupDialog>(*driver, host);
+        host.setup = setupDialog.get();
+        driver->Ready = true;
+    }
+
     QTemporaryDir m_dir;
     TSimProcess sim;
     RecordingHost host;
     std::unique_ptr<TExchangeDriver> driver;
     std::unique_ptr<QSignalSpy> spy;
+    std::unique_ptr<FakeSetupDialog> setupDialog;
 };
 
 } // namespace
@@ -270,11 +283,8 @@ TEST_F(ExchangeTest, WhileSyncTimeIsAwaitedTheReadyGuardHoldsOff)
 TEST_F(ExchangeTest, FactorySequenceRunsToTheEnd)
 {
     StartLogger({"--model", "B", "--name", "OLDNAME", "--samples", "300"});
-    driver->FactoryBuild = true;
-    ConnectLogger();
-    FakeSetupDialog setup(*driver, host);
-    host.setup = &setup;
-    driver->Ready = true;
+    OpenSetupInFactoryBuild();
+    FakeSetupDialog &setup = *setupDialog;
     QSignalSpy ended(driver.get(), &TExchangeDriver::FactorySequenceEnded);
 
     ASSERT_TRUE(driver->StartFactorySequence());
@@ -302,11 +312,7 @@ TEST_F(ExchangeTest, FactorySequenceRunsToTheEnd)
 TEST_F(ExchangeTest, FactorySequenceDeclinedNeverErasesTheLogger)
 {
     StartLogger({"--model", "B", "--samples", "300"});
-    driver->FactoryBuild = true;
-    ConnectLogger();
-    FakeSetupDialog setup(*driver, host);
-    host.setup = &setup;
-    driver->Ready = true;
+    OpenSetupInFactoryBuild();
     QSignalSpy ended(driver.get(), &TExchangeDriver::FactorySequenceEnded);
 
     host.answers = {2}; // Cancel on the restore question
@@ -328,11 +334,8 @@ TEST_F(ExchangeTest, FactorySequenceDeclinedNeverErasesTheLogger)
 TEST_F(ExchangeTest, AUserExchangeInTheMiddleEndsTheFactorySequence)
 {
     StartLogger({"--model", "B", "--samples", "300"});
-    driver->FactoryBuild = true;
-    ConnectLogger();
-    FakeSetupDialog setup(*driver, host);
-    host.setup = &setup;
-    driver->Ready = true;
+    OpenSetupInFactoryBuild();
+    FakeSetupDialog &setup = *setupDialog;
     QSignalSpy ended(driver.get(), &TExchangeDriver::FactorySequenceEnded);
 
     // The restore is lost; before its reply timer gives up the user reads the offsets.
