@@ -1,0 +1,134 @@
+#pragma once
+
+#include "uDataChart.h"
+#include "uExchangeDriver.h"
+#include "uExchangeHost.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QUrl;
+class TSelectPortFrm;
+
+// The program's only top-level window. It makes the process-wide objects when it is created
+// and frees them when it goes, owns the exchange with the logger, the actions behind every
+// menu entry and toolbar button, the status bar and, while it exists, the data/chart view.
+class TMainFrm : public QMainWindow, public IExchangeHost, public IChartViewHost
+{
+    Q_OBJECT
+public:
+    // exeName: the program's full path; empty means the running executable. Tests pass a path
+    // in a folder of their own, which then holds SystemIni/, data/ and Help/. bridges: where
+    // the USB bridges are looked for; null means the system's (and ZR907_EXTRA_BRIDGES).
+    explicit TMainFrm(const QString &exeName = QString(), std::unique_ptr<BridgeLibrary> bridges = nullptr,
+                      QWidget *parent = nullptr);
+    ~TMainFrm() override;
+
+    // True when the shared objects could not be made: the StartError text has been shown and
+    // the window must not be used (the program ends).
+    bool StartFailed() const { return m_startFailed; }
+
+    // --- operations other windows call ----------------------------------------------------
+    void ShowDataView(int tag);
+    void CloseChartView() override;
+    void RefreshChart();
+    void UpdateActions();
+    void SetLinked(bool linked);
+    bool Linked() const;
+    void ApplyTexts();
+    void SetActionText(QAction *action, const QString &caption, const QString &hint);
+    void ApplyBarStyle(int code);
+    bool IsPortPresent() const;
+    void ShowPortError();
+
+    // --- IExchangeHost ------------------------------------------------------------------------
+    int ShowMessageBox(const QString &text, bool withCancel) override;
+    void ShowStatus(const QString &text) override;
+    void ShowProgress(const QString &text, int position) override;
+    void HideStatus() override;
+    void SetBusyCursor() override;
+    void SetNormalCursor() override;
+    void ApplyLinkActions(const TLinkActions &actions) override;
+    void SuspendActions(bool suspended) override;
+    ISetupDialogLink *SetupDialog() override { return nullptr; }
+    ICalibrationLink *CalibrationWindow() override { return nullptr; }
+    void AddDownloadedDataSet(const TAnalyRec &dataSet) override;
+    bool ChoosePort(const QStringList &ports, QString *chosen) override;
+    void ShowConnectionState(bool connected, const QString &statusText, const QString &caption) override;
+
+    // --- IChartViewHost -----------------------------------------------------------------------
+    void SetCursorReadout(const QString &dateText, const QString &valuesText) override;
+    void NudgeWidth() override;
+
+    bool ActionsSuspended() const { return m_suspended; }
+    TExchangeDriver *Driver() { return m_driver.get(); }
+
+    // The file dialogs of Save and Open, replaceable so that tests can answer them. Each
+    // returns the chosen path, or an empty text when the user cancelled.
+    std::function<QString(const QString &folder, const QString &proposedName)> ChooseSaveFile;
+    std::function<QString(const QString &folder)> ChooseOpenFile;
+    // Opens a document with the desktop's viewer (the help PDF).
+    std::function<bool(const QUrl &url)> OpenUrl;
+
+    QString HelpFile;
+    TDataChartFrm *ChartView = nullptr;
+
+    // The actions, named as in the action list.
+    QAction *actOpen, *actSave, *actPrint, *actPrtView, *actExport, *actExpBMP, *actConn, *actDisConn, *actSetup,
+        *actDownLoad, *actDelete, *actFileList, *actDataList, *actQuery, *actAbout, *actHelp, *actQuit, *actOriginal,
+        *actPrintSetup, *actRestoryFact, *actFastOffSet;
+
+    QToolBar *dxToolBar;
+    QMenu *menuFile, *menuCommunction, *menuView, *menuAbout, *memLang, *mInterFace;
+    // Menu entries with captions of their own.
+    QAction *memExport, *memBMP, *memOriginalImage;
+    QAction *memLangcn, *memLangTw, *memLangEng;                    // tags 2052, 1028, 1033
+    QAction *mClass_tyle, *mFlat_Style, *mXp_Style, *mOffice_Style; // tags 0..3
+    QActionGroup *LangGroup, *StyleGroup;
+
+    QLabel *stahelpHint, *staConnHint, *stadateHint, *StaDataHint, *staCompanyHint;
+    QLabel *staConnImage; // the connection glyph beside staConnHint
+
+    // The action handlers; public so tests can drive the window as the user does.
+    void actOpenExecute();
+    void actSaveExecute();
+    void actSetupExecute();
+    void actQueryExecute();
+    void actOriginalExecute();
+    void actAboutExecute();
+    void actHelpExecute();
+    void actRestoryFactExecute();
+    void memLangcnClick(QAction *button);
+    void mClass_tyleClick(QAction *button);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool FormCreate(const QString &exeName, std::unique_ptr<BridgeLibrary> bridges);
+    void FreeGlobals();
+    void CreateActions();
+    void CreateMenus();
+    void CreateStatusBar();
+    QAction *MakeAction(const char *name, const char *image);
+    void Bind(QAction *action, std::function<void()> handler);
+    void PressLanguageButton();
+    QString ChooseSaveFileDialog(const QString &folder, const QString &proposedName);
+    QString ChooseOpenFileDialog(const QString &folder);
+    QString DataFolder() const;
+
+    std::unique_ptr<TExchangeDriver> m_driver;
+    TSelectPortFrm *m_selectPort = nullptr;
+    bool m_startFailed = false;
+    bool m_suspended = false;
+    bool m_ownsGlobals = false;
+};
