@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -228,6 +229,33 @@ TEST_F(MainWindowTest, PortActionsReportAVanishedPort)
     EXPECT_EQ(answerer.texts, QStringList{"The serial port communication error, serial port does not support hot "
                                           "swappable, please restart the software!"});
     EXPECT_TRUE(answerer.otherDialogs.isEmpty());
+}
+
+TEST_F(MainWindowTest, TheChartsCloseButtonAsksThenDropsTheViewAndItsDataSets)
+{
+    WriteSysIni(1028);
+    OpenWindow();
+    window->ShowDataView(0);
+    window->ChartView->AddDataSet(SampleDataSet(20, 1, "Lab1"), QString());
+    QPointer<TDataChartFrm> view = window->ChartView;
+
+    ModalAnswerer answerer;
+    answerer.answers = {2, 1};
+    view->btnClose->click();
+    QTest::qWait(50);
+    EXPECT_EQ(answerer.texts, QStringList{QString::fromUtf8("確定要關閉圖表視窗嗎？")});
+    ASSERT_EQ(window->ChartView, view.data()) << "cancelled: the view stays";
+
+    // Destroyed from inside its own button's click: it must go only after the click is over.
+    view->btnClose->click();
+    EXPECT_EQ(window->ChartView, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 5000));
+
+    window->ShowDataView(1);
+    ASSERT_NE(window->ChartView, nullptr);
+    EXPECT_EQ(window->ChartView->CurrentDataSet(), nullptr);
+    EXPECT_FALSE(window->ChartView->HasDataSet("Lab1"));
+    EXPECT_EQ(window->ChartView->DataListRowCount(), 2);
 }
 
 // --- Save and Open -----------------------------------------------------------------------------------
