@@ -126,6 +126,42 @@ TEST_F(MainWindowTest, TextsAndLanguageRulesFollowTheLanguageOfTheRun)
     }
 }
 
+TEST_F(MainWindowTest, CaptionsAndHintsComeFromTheLanguageFile)
+{
+    // A file with a few keys: the others take their defaults; an empty hint gives the caption.
+    QFile file(ProgramDir() + "SystemIni/lang/1033.ini");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[act]\nactSave=Keep\nactSetupHint=\nactOrigianl=Whole chart\n[menu]\nmExPort=Data as text\n"
+               "[sys]\nSoftCaption=Logger Desk\n");
+    file.close();
+    WriteSysIni(1033);
+    OpenWindow();
+
+    struct Case
+    {
+        QAction *action;
+        const char *caption, *hint;
+    };
+    for (const Case &c :
+         {Case{window->actSave, "Keep", "Save"}, Case{window->actSetup, "Setup", "Setup"},
+          Case{window->actDownLoad, "DownLoad", "DownLoad Device Records"},
+          Case{window->actOriginal, "Whole chart", "Whole chart"}, Case{window->memExport, "Data as text", nullptr},
+          Case{window->memBMP, "Save picture as Bmp", nullptr}}) {
+        SCOPED_TRACE(c.action->objectName().toStdString());
+        EXPECT_EQ(c.action->text(), c.caption);
+        if (c.hint) {
+            EXPECT_EQ(c.action->toolTip(), c.hint);
+        }
+    }
+    EXPECT_EQ(window->menuFile->title(), "File(&F)");
+    EXPECT_EQ(window->windowTitle(), "Logger Desk(" + ProgramVersionText() + ")");
+    // The export entries of the File menu follow their actions' states.
+    window->actExport->setEnabled(false);
+    EXPECT_FALSE(window->memExport->isEnabled());
+    window->UpdateActions();
+    EXPECT_TRUE(window->memExport->isEnabled());
+}
+
 TEST_F(MainWindowTest, AStyleAppliesAtOnceAndSurvivesARestart)
 {
     WriteSysIni(1033, 2);
