@@ -131,17 +131,20 @@ bool TLoadZR907DataFrm::eventFilter(QObject *watched, QEvent *event)
 {
     const bool source = watched == mmo1->viewport();
     const bool target = watched == mmo2->viewport();
-    if ((source || target) && event->type() == QEvent::MouseButtonRelease) {
-        if (source)
-            SourceLine = SelectLineAtCaret(mmo1);
-        else
-            TargetLine = SelectLineAtCaret(mmo2);
+    if (!source && !target)
+        return QDialog::eventFilter(watched, event);
+    QPlainTextEdit *memo = source ? mmo1 : mmo2;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        // The press has put the caret under the mouse; the whole line becomes the selection.
+        const int line = SelectLineAtCaret(memo);
+        (source ? SourceLine : TargetLine) = line;
     } else if (source && event->type() == QEvent::MouseButtonDblClick) {
-        // Let the memo place the caret first, then take the line under it.
-        const bool handled = QDialog::eventFilter(watched, event);
-        SourceLine = SelectLineAtCaret(mmo1);
+        // Takes the line under the mouse instead of the memo's own word selection.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        memo->setTextCursor(memo->cursorForPosition(mouse->position().toPoint()));
+        SourceLine = SelectLineAtCaret(memo);
         btn3Click();
-        return handled;
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
