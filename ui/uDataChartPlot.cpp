@@ -242,6 +242,7 @@ void TDataChartFrm::BuildChart()
     plot->selectionRect()->setBrush(Qt::NoBrush);
     connect(plot->selectionRect(), &QCPSelectionRect::accepted, this, &TDataChartFrm::OnZoomRectAccepted);
     plot->setPlottingHint(QCP::phCacheLabels, true);
+    plot->setPlottingHint(QCP::phFastPolylines, true);
 
     const QString serif = QStringLiteral("Times New Roman");
     m_title = new QCPTextElement(plot, QStringLiteral("TChart"), PixelFont(serif, 16));
