@@ -71,6 +71,8 @@ TEST_F(MainLinkTest, DownloadFillsTheViewsAndSuspendsTheActionsMeanwhile)
     EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join(" | ").toStdString();
     EXPECT_TRUE(answerer.otherDialogs.isEmpty());
     EXPECT_EQ(PubShareInfo->NextLangCode, 1033);
+    EXPECT_EQ(PubShareInfo->InterFaceCode, 2);
+    EXPECT_TRUE(window->mXp_Style->isChecked());
     EXPECT_TRUE(window->Linked()) << "the disconnect action ran";
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return window->ChartView && window->ChartView->CurrentDataSet(); }, kWaitMs))
