@@ -18,19 +18,16 @@
 
 namespace {
 
-// Tree icons: the root and the loggers share the folder; a data set is a sheet, drawn
-// highlighted while selected.
-enum TreeLevelIcon { IconFolder, IconDataSet };
+// Tree icons: the root and the loggers share the folder; a logger or a data set is drawn as a
+// highlighted sheet while selected, the root keeps its folder.
+enum TreeLevelIcon { IconRoot, IconLogger, IconDataSet };
 
 QIcon TreeIcon(TreeLevelIcon kind)
 {
-    QIcon icon;
-    if (kind == IconFolder) {
-        icon.addFile(QStringLiteral(":/zr907/images/tree_logger.svg"), QSize(), QIcon::Normal);
-    } else {
-        icon.addFile(QStringLiteral(":/zr907/images/tree_dataset.svg"), QSize(), QIcon::Normal);
-    }
-    icon.addFile(QStringLiteral(":/zr907/images/tree_selected.svg"), QSize(), QIcon::Selected);
+    QIcon icon(kind == IconDataSet ? QStringLiteral(":/zr907/images/tree_dataset.svg")
+                                   : QStringLiteral(":/zr907/images/tree_logger.svg"));
+    if (kind != IconRoot)
+        icon.addFile(QStringLiteral(":/zr907/images/tree_selected.svg"), QSize(), QIcon::Selected);
     return icon;
 }
 
@@ -115,7 +112,7 @@ void TDataChartFrm::BuildLeftPanel()
     tv1->setIconSize(QSize(18, 18));
     m_root = new QTreeWidgetItem(tv1);
     m_root->setText(0, RootText);
-    m_root->setIcon(0, TreeIcon(IconFolder));
+    m_root->setIcon(0, TreeIcon(IconRoot));
     QFont bold = m_root->font(0);
     bold.setBold(true);
     m_root->setFont(0, bold);
@@ -262,7 +259,7 @@ void TDataChartFrm::AddDataSet(const TAnalyRec &set, const QString &name)
     if (!parent) {
         parent = new QTreeWidgetItem(m_root);
         parent->setText(0, deviceName);
-        parent->setIcon(0, TreeIcon(IconFolder));
+        parent->setIcon(0, TreeIcon(IconLogger));
     }
     auto *node = new TDataSetNode(parent);
     node->setText(0, text);

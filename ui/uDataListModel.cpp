@@ -1,5 +1,8 @@
 #include "uDataListModel.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 TDataListModel::TDataListModel(QObject *parent) : QAbstractTableModel(parent)
 {
     for (int column = 0; column < ColumnCount; ++column)
@@ -81,6 +84,8 @@ QVariant TDataListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     if (role == Qt::DisplayRole)
         return CellText(index.row() + 1, index.column());
+    if (role == Qt::BackgroundRole && index.column() == 0)
+        return QGuiApplication::palette().button(); // the fixed column of row numbers
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(index.column() <= 1 ? Qt::AlignLeft | Qt::AlignVCenter
                                                        : Qt::AlignRight | Qt::AlignVCenter);

@@ -21,31 +21,43 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 
-// Every heap block of the process is counted, so a benchmark can say how many blocks a step
-// took and how many it kept.
+// Every heap block of the process is counted (Qt's containers and strings call malloc directly,
+// operator new ends there too), so a benchmark can say how many blocks a step took and how many
+// it kept.
+extern "C" {
+void *__libc_malloc(std::size_t size);
+void *__libc_calloc(std::size_t count, std::size_t size);
+void *__libc_realloc(void *p, std::size_t size);
+void __libc_free(void *p);
+}
+
 namespace {
 std::atomic<long long> g_allocations{0};
 std::atomic<long long> g_frees{0};
 } // namespace
 
-void *operator new(std::size_t size)
+extern "C" void *malloc(std::size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
+    return __libc_malloc(size);
 }
-void operator delete(void *p) noexcept
+extern "C" void *calloc(std::size_t count, std::size_t size)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+extern "C" void *realloc(void *p, std::size_t size)
+{
+    if (!p)
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
+extern "C" void free(void *p)
 {
     if (p)
         g_frees.fetch_add(1, std::memory_order_relaxed);
-    std::free(p);
-}
-void operator delete(void *p, std::size_t) noexcept
-{
-    operator delete(p);
+    __libc_free(p);
 }
 
 namespace {
@@ -165,6 +177,32 @@ void BM_ScrollDataList(benchmark::State &state)
     state.counters["blocks_kept"] = blocksKept / iterations;
 }
 BENCHMARK(BM_ScrollDataList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The model's part of scrolling: every cell's text of every row asked for once. The texts are
+// made on demand and dropped by the caller; the model keeps nothing per row.
+void BM_DataListCellTexts(benchmark::State &state)
+{
+    const TAnalyRec set = LargestDataSet();
+    TDataListModel model;
+    std::vector<int> shown(kSamples);
+    for (int i = 0; i < kSamples; ++i)
+        shown[static_cast<size_t>(i)] = i;
+    model.SetRows(&set, std::move(shown));
+    long long taken = 0, kept = 0;
+    for (auto _ : state) {
+        const long long allocatedBefore = g_allocations.load();
+        const long long freedBefore = g_frees.load();
+        for (int row = 0; row < model.rowCount(); ++row)
+            for (int column = 0; column < TDataListModel::ColumnCount; ++column)
+                benchmark::DoNotOptimize(model.data(model.index(row, column)));
+        taken += g_allocations.load() - allocatedBefore;
+        kept += (g_allocations.load() - allocatedBefore) - (g_frees.load() - freedBefore);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["blocks_per_cell"] = taken / iterations / (kSamples * TDataListModel::ColumnCount);
+    state.counters["blocks_kept"] = kept / iterations;
+}
+BENCHMARK(BM_DataListCellTexts)->Unit(benchmark::kMillisecond);
 
 // Filling the data list: the heap blocks it takes do not depend on the number of rows.
 void BM_FillDataList(benchmark::State &state)

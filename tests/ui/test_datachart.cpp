@@ -465,6 +465,11 @@ TEST_F(DataChartTest, FindSampleInMinute)
     View->FilterStart = View->FilterEnd = 0;
     View->ApplyFilter();
     EXPECT_TRUE(View->FindSampleInMinute(*EncodeDateTime(2024, 1, 31, 10, 15, 30), &sample));
+
+    // Samples only on the minute's two ends: none lies inside.
+    set.Values.erase(set.Values.begin() + 1);
+    View->AddDataSet(set, QStringLiteral("ends.log"));
+    EXPECT_FALSE(View->FindSampleInMinute(*EncodeDateTime(2024, 1, 31, 10, 15, 30), &sample));
 }
 
 TEST_F(DataChartTest, ZoomOnlyMovesTheTimeAxisAndUndoesCompletely)
