@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -250,7 +251,9 @@ void TDataChartFrm::BuildChart()
     // The subtitle pads its columns with spaces, so it needs a fixed-pitch font; the fallbacks
     // carry ℃, ℉ and the Chinese captions.
     QFont subFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    subFont.setFamilies({QStringLiteral("WenQuanYi Micro Hei Mono"), subFont.family()});
+    // The resolved family name, not the generic alias, must come first for the list to work.
+    subFont.setFamilies({QFontInfo(subFont).family(), QStringLiteral("DejaVu Sans"),
+                         QStringLiteral("WenQuanYi Micro Hei Mono"), subFont.family()});
     subFont.setPixelSize(13);
     m_subTitle = new QCPTextElement(plot, QString(), subFont);
     m_subTitle->setFont(subFont);

@@ -576,17 +576,22 @@ INSTANTIATE_TEST_SUITE_P(Languages, DataChartLangTest,
                                            LangCase{1031, "", "chkSelAll", "Original Chart Image", 0}));
 
 // The window as the user sees it: the curves are drawn in their colours over the plot area.
-TEST_F(DataChartTest, RendersTheCurves)
+// ZR907_UI_SNAPSHOT=<folder> keeps the pictures for a look.
+class DataChartRenderTest : public DataChartTest, public ::testing::WithParamInterface<int>
 {
-    MakeView();
+};
+
+TEST_P(DataChartRenderTest, RendersTheCurves)
+{
+    MakeView(GetParam());
     View->AddDataSet(MakeDailyDataSet("Lab1", 2000), QString());
     View->ShowView(1);
     View->SnapCursorTo(700);
     View->show();
     View->RefreshChart();
     const QImage image = View->grab().toImage();
-    if (const QByteArray path = qgetenv("ZR907_UI_SNAPSHOT"); !path.isEmpty())
-        image.save(QString::fromLocal8Bit(path));
+    if (const QByteArray folder = qgetenv("ZR907_UI_SNAPSHOT"); !folder.isEmpty())
+        image.save(QStringLiteral("%1/datachart_%2.png").arg(QString::fromLocal8Bit(folder)).arg(GetParam()));
     const QRect area = View->Chart1->axisRect()->rect().translated(View->Chart1->mapTo(View.get(), QPoint(0, 0)));
     int red = 0, blue = 0;
     for (int y = area.top(); y < area.bottom(); y += 2)
@@ -598,5 +603,7 @@ TEST_F(DataChartTest, RendersTheCurves)
     EXPECT_GT(red, 100);
     EXPECT_GT(blue, 100);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, DataChartRenderTest, ::testing::Values(1033, 2052));
 
 } // namespace
