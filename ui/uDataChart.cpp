@@ -8,7 +8,6 @@
 #include <QHeaderView>
 #include <QFontMetrics>
 #include <QIcon>
-#include <QResizeEvent>
 #include <QSplitter>
 #include <QTableView>
 #include <QTreeWidget>
@@ -96,7 +95,7 @@ TDataChartFrm::~TDataChartFrm()
 void TDataChartFrm::BuildLeftPanel()
 {
     pnl1 = new QWidget(this);
-    pnl1->setMaximumWidth(PanelMaxWidth);
+    pnl1->setMaximumWidth(PanelMaxWidth); // the splitter cannot widen the panel beyond this
     auto *layout = new QVBoxLayout(pnl1);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -171,21 +170,11 @@ void TDataChartFrm::ApplyGridCaptions()
                                                                                   : 0));
 }
 
-void TDataChartFrm::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (pnl1->width() > PanelMaxWidth) {
-        QList<int> sizes = cxSplitter1->sizes();
-        sizes[1] += sizes[0] - PanelMaxWidth;
-        sizes[0] = PanelMaxWidth;
-        cxSplitter1->setSizes(sizes);
-    }
-}
-
 void TDataChartFrm::ShowView(int tag)
 {
     for (QWidget *child : {static_cast<QWidget *>(tv1), static_cast<QWidget *>(StringGrid1)})
         child->setVisible(child->property("tag").toInt() == tag);
+    pnl1->layout()->activate(); // the shown view fills the panel at once, not at the next event
 }
 
 bool TDataChartFrm::HasDataSet(const QString &name) const

@@ -409,6 +409,8 @@ void TDataChartFrm::ClearChart()
     m_plotIndex.clear();
     m_cursorPoint = -1;
     m_cursorLine->setVisible(false);
+    // A read-out left standing would show a sample that is no longer plotted.
+    HideReadout();
     UndoAllZoom();
     m_listModel->Clear();
 }

@@ -100,6 +100,13 @@ TEST_F(DataChartTest, StartsEmptyWithTheRootOnly)
     EXPECT_TRUE(View->StringGrid1->isHidden());
     for (QCheckBox *box : {View->chkC, View->chkRh, View->chkDp, View->chkPha, View->ChkF, View->chkSelAll})
         EXPECT_TRUE(box->isChecked());
+    EXPECT_FALSE(View->ReadoutLabel->isVisible());
+    EXPECT_TRUE(View->btnZoom->isHidden());
+    EXPECT_TRUE(View->chkViewTips->isHidden());
+
+    // The close button asks the main window, which decides.
+    View->btnClose->click();
+    EXPECT_EQ(Host.CloseRequests, 1);
 }
 
 TEST_F(DataChartTest, FreshDownloadIsListedPlottedAndSummarised)
@@ -529,6 +536,12 @@ TEST_F(DataChartTest, CursorReadoutShowsTheSampleUnderIt)
     View->btnRefesh->click();
     EXPECT_FALSE(View->ReadoutLabel->isVisible());
     EXPECT_EQ(View->ReadoutLabel->pos(), QPoint(0, 0));
+
+    // Another data set takes the read-out of the previous one away.
+    View->SnapCursorTo(1);
+    ASSERT_TRUE(View->ReadoutLabel->isVisible());
+    View->AddDataSet(MakeDataSet("Lab2", ModelZR907C, 3), QStringLiteral("d.log"));
+    EXPECT_FALSE(View->ReadoutLabel->isVisible());
 }
 
 TEST_F(DataChartTest, TimesIn1899AreLeftOutOfTheSubtitle)
@@ -590,8 +603,13 @@ TEST_P(DataChartRenderTest, RendersTheCurves)
     View->show();
     View->RefreshChart();
     const QImage image = View->grab().toImage();
-    if (const QByteArray folder = qgetenv("ZR907_UI_SNAPSHOT"); !folder.isEmpty())
+    if (const QByteArray folder = qgetenv("ZR907_UI_SNAPSHOT"); !folder.isEmpty()) {
         image.save(QStringLiteral("%1/datachart_%2.png").arg(QString::fromLocal8Bit(folder)).arg(GetParam()));
+        View->AddDataSet(MakeDailyDataSet("Lab2", 100), QString());
+        View->ShowView(0);
+        View->grab().save(
+            QStringLiteral("%1/datachart_tree_%2.png").arg(QString::fromLocal8Bit(folder)).arg(GetParam()));
+    }
     const QRect area = View->Chart1->axisRect()->rect().translated(View->Chart1->mapTo(View.get(), QPoint(0, 0)));
     int red = 0, blue = 0;
     for (int y = area.top(); y < area.bottom(); y += 2)
