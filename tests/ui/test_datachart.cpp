@@ -44,6 +44,14 @@ protected:
         UiTest::TearDown();
     }
 
+    // Shows the view and lets the chart lay itself out, so that pixels map to the final axes.
+    void ShowLaidOut()
+    {
+        View->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(View.get()));
+        View->RefreshChart();
+    }
+
     // Selects a node and double-clicks it as the user would.
     void DoubleClick(const QString &text)
     {
@@ -209,7 +217,7 @@ TEST_F(DataChartTest, SeriesBoxesAndSelectAllFollowEachOther)
 {
     MakeView();
     View->AddDataSet(MakeDataSet("Lab1", ModelZR907C, 10), QStringLiteral("a.log"));
-    View->show();
+    ShowLaidOut();
     QTest::mouseClick(View->chkRh, Qt::LeftButton);
     EXPECT_FALSE(View->Series2->visible());
     EXPECT_FALSE(View->chkSelAll->isChecked());
@@ -483,8 +491,7 @@ TEST_F(DataChartTest, ZoomOnlyMovesTheTimeAxisAndUndoesCompletely)
 {
     MakeView();
     View->AddDataSet(MakeDataSet("Lab1", ModelZR907C, 1000), QStringLiteral("z.log"));
-    View->show();
-    View->RefreshChart();
+    ShowLaidOut();
     const QCPRange full = View->Chart1->xAxis->range();
     const QRect area = View->Chart1->axisRect()->rect();
     View->ZoomToPixels(area.left() + area.width() / 4, area.left() + area.width() / 2);
@@ -513,8 +520,7 @@ TEST_F(DataChartTest, CursorReadoutShowsTheSampleUnderIt)
     TAnalyRec set = MakeDataSet("Lab1", ModelZR907C, 5);
     set.Values[2] = {*EncodeDateTime(2024, 1, 31, 8, 2, 0), 23.5, 45.0, 1013.2, 11.2, 74.3};
     View->AddDataSet(set, QStringLiteral("c.log"));
-    View->show();
-    View->RefreshChart();
+    ShowLaidOut();
     View->SnapCursorTo(2);
     EXPECT_EQ(Host.DateText, "2024-01-31 08:02:00");
     EXPECT_EQ(Host.ValuesText, "23.5°C45.0%RH  1013.2hPa 11.2Dp  74.3°F");
@@ -600,8 +606,7 @@ TEST_P(DataChartRenderTest, RendersTheCurves)
     View->AddDataSet(MakeDailyDataSet("Lab1", 2000), QString());
     View->ShowView(1);
     View->SnapCursorTo(700);
-    View->show();
-    View->RefreshChart();
+    ShowLaidOut();
     const QImage image = View->grab().toImage();
     if (const QByteArray folder = qgetenv("ZR907_UI_SNAPSHOT"); !folder.isEmpty()) {
         image.save(QStringLiteral("%1/datachart_%2.png").arg(QString::fromLocal8Bit(folder)).arg(GetParam()));
