@@ -637,7 +637,9 @@ void TDataChartFrm::LoadDataSet(TAnalyRec &set)
 
     ClearChart();
     ShowProgress(lang ? FormatText(lang->upChartdb, {QString::number(set.Values.size())}) : QString(), -1);
-    QCoreApplication::processEvents();
+    // Lets the status window paint; user input waits, so nothing can change the data set or
+    // the view while it is being filled.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     std::optional<TTimeRange> range;
     if (FilterMode)

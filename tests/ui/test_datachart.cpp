@@ -2,6 +2,7 @@
 // titles, the query, switching and the cursor read-out.
 #include "ChartTestUtil.h"
 
+#include "uBusyCursor.h"
 #include "uDataListModel.h"
 #include "uDataStatistics.h"
 #include "uFilter.h"
@@ -187,7 +188,11 @@ TEST_F(DataChartTest, FreshDownloadIsListedPlottedAndSummarised)
     EXPECT_TRUE(lines[1].startsWith(LangIniObj->ChartSubTitleB));
     EXPECT_TRUE(lines[3].startsWith(LangIniObj->ChartSubTitleE));
     EXPECT_GE(Host.Nudges, 1);
-    EXPECT_FALSE(MessageHintFrm && MessageHintFrm->isVisible());
+    // The status window told what was being done and is gone again, and so is the hourglass.
+    ASSERT_NE(MessageHintFrm, nullptr);
+    EXPECT_FALSE(MessageHintFrm->isVisible());
+    EXPECT_EQ(MessageHintFrm->Message, FormatText(LangIniObj->upChartdb, {QString::number(n)}));
+    EXPECT_FALSE(IsBusyCursor());
 }
 
 TEST_F(DataChartTest, TemperatureOnlyLoggerShowsCelsiusAndFahrenheit)
