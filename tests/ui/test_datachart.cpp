@@ -396,7 +396,7 @@ TEST_F(DataChartTest, ReplacingTheCurrentNodesLoggerLeavesNoDanglingView)
 {
     MakeView();
     View->AddDataSet(MakeDataSet("Lab1", ModelZR907C, 10), QStringLiteral("a.log"));
-    QAbstractItemModelTester tester(View->DataListModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(View->DataListModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     // A data set named like the logger node that holds the current data set: the logger node
     // and everything below it goes, the new node takes over the view.
     View->AddDataSet(MakeDataSet("Lab2", ModelZR907C, 7), QStringLiteral("Lab1"));
@@ -440,7 +440,7 @@ TEST_F(DataChartTest, NamesOfLoggersAndDataSets)
 TEST_F(DataChartTest, DataListModelStaysConsistent)
 {
     MakeView();
-    QAbstractItemModelTester tester(View->DataListModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(View->DataListModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     View->AddDataSet(MakeDataSet("Lab1", ModelZR907C, 40), QStringLiteral("m.log"));
     View->FilterStart = View->CurrentDataSet()->Values[5].Time;
     View->FilterEnd = View->CurrentDataSet()->Values[8].Time;
