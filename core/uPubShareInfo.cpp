@@ -91,3 +91,23 @@ bool TPubShareInfo::IsFactoryBuildName(const QString &fileName)
 {
     return BaseName(fileName) == QLatin1String("ZR907ABC_Factory");
 }
+
+QString LangText(const char *english, const char *simplified, const char *traditional)
+{
+    switch (PubShareInfo ? PubShareInfo->LangCode : 0) {
+    case LangEnglish:
+        return QString::fromUtf8(english);
+    case LangSimplifiedChinese:
+        return QString::fromUtf8(simplified);
+    case LangTraditionalChinese:
+        return QString::fromUtf8(traditional);
+    default:
+        return {};
+    }
+}
+
+QString LangTextOrEnglish(const char *english, const char *simplified, const char *traditional)
+{
+    const QString text = LangText(english, simplified, traditional);
+    return text.isNull() ? QString::fromUtf8(english) : text;
+}

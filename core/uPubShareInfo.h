@@ -61,3 +61,9 @@ public:
 
 // The one shared object; the main window creates it first and deletes it last.
 extern TPubShareInfo *PubShareInfo;
+
+// A text the code holds once per language (UTF-8), chosen by PubShareInfo's LangCode. For any
+// other language it is a null text: the control keeps what it shows.
+QString LangText(const char *english, const char *simplified, const char *traditional);
+// The same, falling back to English where a message must reach the user in any language.
+QString LangTextOrEnglish(const char *english, const char *simplified, const char *traditional);

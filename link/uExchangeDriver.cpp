@@ -15,26 +15,6 @@ namespace {
 constexpr int kReplyTimeoutMs = 800;
 constexpr int kFactoryStepMs = 1000;
 
-int LangCode()
-{
-    return PubShareInfo ? PubShareInfo->LangCode : 0;
-}
-
-// A text held in the code once per language; empty (null) for any other language.
-QString CodeText(const char *english, const char *simplified, const char *traditional)
-{
-    switch (LangCode()) {
-    case 1033:
-        return QString::fromUtf8(english);
-    case 2052:
-        return QString::fromUtf8(simplified);
-    case 1028:
-        return QString::fromUtf8(traditional);
-    default:
-        return {};
-    }
-}
-
 const TLangIniObj &Lang()
 {
     static const TLangIniObj empty(nullptr);
@@ -617,7 +597,7 @@ bool TExchangeDriver::IsPortPresent(const QString &name) const
 
 void TExchangeDriver::ShowPortError()
 {
-    const QString text = CodeText(
+    const QString text = LangText(
         "The serial port communication error, serial port does not support hot swappable, please restart the software!",
         "串口通讯错误,串口不支持热插拔,请重新启动软件!", "串口通訊錯誤,串口不支援熱插拔,請重新啟動軟體!");
     if (!text.isNull())
@@ -707,13 +687,13 @@ QString TExchangeDriver::ProgramCaption() const
 
 void TExchangeDriver::OnAfterOpen()
 {
-    m_host->ShowConnectionState(true, CodeText("Connected", "已连接", "已連接"),
+    m_host->ShowConnectionState(true, LangText("Connected", "已连接", "已連接"),
                                 ProgramCaption() + QLatin1Char(':') + PortName);
 }
 
 void TExchangeDriver::OnAfterClose()
 {
-    m_host->ShowConnectionState(false, CodeText("DisConn", "断开", "斷開"), ProgramCaption());
+    m_host->ShowConnectionState(false, LangText("DisConn", "断开", "斷開"), ProgramCaption());
 }
 
 void TExchangeDriver::OnDeviceRemoved()
@@ -729,7 +709,7 @@ void TExchangeDriver::OnDeviceRemoved()
     ConnectDisabled = true;
     RefreshLinkActions();
     const QString text =
-        CodeText("Equipment has been pulled out, the program does not close properly, please restart the program",
+        LangText("Equipment has been pulled out, the program does not close properly, please restart the program",
                  "设备已断开,程序未正常关闭,请重新启动程序", "設備已断开,程式未正常關閉,請重新開启程式");
     if (!text.isNull())
         m_host->ShowMessageBox(text, true);

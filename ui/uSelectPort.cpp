@@ -45,19 +45,9 @@ void TSelectPortFrm::SetPorts(const QStringList &ports)
 
 void TSelectPortFrm::showEvent(QShowEvent *event)
 {
-    switch (PubShareInfo ? PubShareInfo->LangCode : 0) {
-    case LangEnglish:
-        lbl1->setText(QStringLiteral("Please Select CommPort:"));
-        break;
-    case LangSimplifiedChinese:
-        lbl1->setText(QString::fromUtf8("请选择串口:"));
-        break;
-    case LangTraditionalChinese:
-        lbl1->setText(QString::fromUtf8("請選擇串口:"));
-        break;
-    default:
-        break;
-    }
+    const QString label = LangText("Please Select CommPort:", "请选择串口:", "請選擇串口:");
+    if (!label.isNull())
+        lbl1->setText(label);
     if (parentWidget())
         move(parentWidget()->geometry().center() - rect().center());
     QDialog::showEvent(event);
