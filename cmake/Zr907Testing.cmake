@@ -28,6 +28,7 @@ function(zr907_add_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${labels}" TIMEOUT 300
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZR907_BUILD_DIR=${CMAKE_BINARY_DIR}")

@@ -597,7 +597,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, DataChartLangTest,
                          ::testing::Values(LangCase{1033, "  NO.", "Select All", "View Original Chart", 90},
                                            LangCase{2052, "序号", "全选", "显示原始图像", 65},
                                            LangCase{1028, "序號", "全選", "顯示原始圖像", 65},
-                                           LangCase{1031, "", "chkSelAll", "Original Chart Image", 0}));
+                                           LangCase{1031, "", "chkSelAll", "Original Chart Image", 0}),
+                         [](const auto &info) { return std::to_string(info.param.Lang); });
 
 // The window as the user sees it: the curves are drawn in their colours over the plot area.
 // ZR907_UI_SNAPSHOT=<folder> keeps the pictures for a look.
@@ -632,6 +633,7 @@ TEST_P(DataChartRenderTest, RendersTheCurves)
     EXPECT_GT(blue, 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, DataChartRenderTest, ::testing::Values(1033, 2052));
+INSTANTIATE_TEST_SUITE_P(Languages, DataChartRenderTest, ::testing::Values(1033, 2052),
+                         [](const auto &info) { return std::to_string(info.param); });
 
 } // namespace

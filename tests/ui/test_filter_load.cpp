@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, FilterFrmLangTest,
                          ::testing::Values(FilterTexts{1033, "Filter", "Cancel", "Filter..."},
                                            FilterTexts{2052, "过滤", "取消", "过滤选项..."},
                                            FilterTexts{1028, "過濾", "取消", "過濾選項..."},
-                                           FilterTexts{1031, "Filter", "Cancel", "Filter..."}));
+                                           FilterTexts{1031, "Filter", "Cancel", "Filter..."}),
+                         [](const auto &info) { return std::to_string(info.param.Lang); });
 
 class LoadFrmTest : public FilterFrmTest
 {
