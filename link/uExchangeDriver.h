@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class TLangIniObj;
+
 // The exchange with the logger: turns user actions into requests, collects the reply bytes
 // until 800 ms of silence, hands the reply to the right decoder, resends once on failure,
 // reports the outcome and chains follow-up requests (Connect then ReadInfo, the download, the
@@ -114,6 +116,8 @@ private:
     void Accepted(int kind);
     void Rejected(int kind);
     void GiveUp(int kind);
+    // The texts of the language file of this run.
+    static const TLangIniObj &Lang();
     void Tell(const QString &text);
     void DownloadAccepted();
     // Releases the status window and the suspended actions of a download in progress.
