@@ -1,6 +1,7 @@
 #include "uStdParaObj.h"
 
 #include "IniFile.h"
+#include "uDateTimeNum.h"
 #include "uPubShareInfo.h"
 
 #include <QDateTime>
@@ -48,32 +49,6 @@ QString TimeKey(int point)
     return QStringLiteral("FstdTimeG%1").arg(point);
 }
 
-// Date-time numbers and calendar moments. Whole days count from 1899-12-30; before that day the
-// fraction counts away from zero (-1.25 is 1899-12-29 06:00), as everywhere else in the program.
-constexpr qint64 kEpochJulianDay = 2415019;
-constexpr double kMSecsPerDay = 86400000.0;
-
-double ToNumber(const QDateTime &moment)
-{
-    const double days = double(moment.date().toJulianDay() - kEpochJulianDay);
-    const double time = moment.time().msecsSinceStartOfDay() / kMSecsPerDay;
-    return days >= 0 ? days + time : days - time;
-}
-
-QDateTime ToMoment(double value)
-{
-    if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
-        return {};
-    const double whole = std::trunc(value);
-    qint64 msecs = std::llround(std::fabs(value - whole) * kMSecsPerDay);
-    qint64 days = qint64(whole);
-    if (msecs >= qint64(kMSecsPerDay)) {
-        msecs -= qint64(kMSecsPerDay);
-        days += value >= 0 ? 1 : -1;
-    }
-    return QDateTime(QDate::fromJulianDay(kEpochJulianDay + days), QTime::fromMSecsSinceStartOfDay(int(msecs)));
-}
-
 } // namespace
 
 TStdParaObj::TStdParaObj(const TPubShareInfo *share)
@@ -119,7 +94,7 @@ void TStdParaObj::ReadFrom(const IniFile *ini)
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime nowLocal(now.date(), now.time());
     for (int p = 0; p < PointCount; ++p)
-        this->*kTimes[p] = ToNumber(ini->ReadDateTime(kSection, TimeKey(p + 1), nowLocal));
+        this->*kTimes[p] = DateTimeFromQt(ini->ReadDateTime(kSection, TimeKey(p + 1), nowLocal));
     for (int p = 0; p < PointCount; ++p)
         for (int v = 0; v < 3; ++v)
             this->*kValues[p][v] = ini->ReadFloat(kSection, QString::fromLatin1(kValueKeys[v]).arg(p + 1), 0.0);
@@ -144,8 +119,8 @@ void TStdParaObj::WriteTo(IniFile *ini) const
     for (int p = 0; p < PointCount; ++p) {
         // A moment that is no date at all (not finite, far out of range) is stored as day zero
         // rather than as text no reader understands.
-        const QDateTime moment = ToMoment(this->*kTimes[p]);
-        ini->WriteDateTime(kSection, TimeKey(p + 1), moment.isValid() ? moment : ToMoment(0));
+        const QDateTime moment = DateTimeToQt(this->*kTimes[p]);
+        ini->WriteDateTime(kSection, TimeKey(p + 1), moment.isValid() ? moment : DateTimeToQt(0));
     }
     for (int p = 0; p < PointCount; ++p)
         for (int v = 0; v < 3; ++v)

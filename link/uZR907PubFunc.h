@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uDateTimeNum.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -10,9 +12,6 @@
 
 // One logged data set and its samples, shared by the download decoder, the log files, the
 // data list and the chart.
-
-// A date-time number: whole days since 1899-12-30 plus the fraction of the day.
-using TDateTime = double;
 
 // Model codes as the logger reports them.
 enum : int { ModelZR907A = 0, ModelZR907B = 1, ModelZR907C = 2 };
@@ -51,16 +50,6 @@ struct TAnalyRec
 // Cuts 8-bit text to `capacity` bytes without splitting a UTF-8 sequence, so a name typed in
 // any language never ends in half a character.
 QByteArray CutShortString(const QByteArray &text, int capacity);
-
-// --- date-time numbers --------------------------------------------------------------------
-
-// Days + milliseconds / 86 400 000, the same doubles as the classic encoding. Empty when the
-// parts do not form a valid date or time.
-std::optional<TDateTime> EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                                        int msec = 0);
-TDateTime DateTimeFromQt(const QDateTime &value);
-// Milliseconds are rounded as the classic decoder does (to the nearest millisecond).
-QDateTime DateTimeToQt(TDateTime value);
 
 // --- derived values -----------------------------------------------------------------------
 
