@@ -123,10 +123,10 @@ int BridgeLibrary::GetDeviceSerialNumber(Handle handle, QByteArray *serial, uint
     return Success;
 }
 
-QString BridgeLibrary::FindBridgePort(uint16_t vid, uint16_t pid, const QString &serial) const
+QString BridgeLibrary::FindBridgePort(uint16_t vid, uint16_t pid, const QString &serial, int occurrence) const
 {
     for (const Bridge &b : Enumerate())
-        if (b.Vid == vid && b.Pid == pid && QString::fromLatin1(b.Serial) == serial)
+        if (b.Vid == vid && b.Pid == pid && QString::fromLatin1(b.Serial) == serial && occurrence-- == 0)
             return b.PortPath;
     return {};
 }

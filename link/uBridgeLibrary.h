@@ -44,8 +44,9 @@ public:
     // The serial number as single-byte characters; `length` is its byte count.
     int GetDeviceSerialNumber(Handle handle, QByteArray *serial, uint8_t *length) const;
 
-    // The serial device of the bridge with these ids, or an empty text.
-    QString FindBridgePort(uint16_t vid, uint16_t pid, const QString &serial) const;
+    // The serial device of the bridge with these ids, or an empty text. Bridges often share a
+    // serial number ("0001"); `occurrence` picks the n-th of those that do, in library order.
+    QString FindBridgePort(uint16_t vid, uint16_t pid, const QString &serial, int occurrence = 0) const;
     // Whether `name` is currently a serial port of the system (compared without case), or a
     // simulated bridge whose path still exists.
     bool IsPortPresent(const QString &name) const;

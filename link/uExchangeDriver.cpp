@@ -220,7 +220,9 @@ void TExchangeDriver::ComPort1RxChar()
     tmr1.stop();
     const QByteArray chunk = ComPort1.ReadAll();
     RxBuffer.append(chunk);
-    if (Cmd.PendingKind == pkDownloadData) {
+    // Only a download in progress counts its bytes: late bytes after it ended must not bring
+    // back a status window that nothing would hide.
+    if (Cmd.PendingKind == pkDownloadData && m_downloadActive) {
         RxTotal += static_cast<int32_t>(chunk.size());
         m_host->ShowStatus(FormatText(Lang().DownLoadCount, {RxTotal}));
     }
@@ -233,6 +235,17 @@ void TExchangeDriver::ComPort1Exception()
     tmr1.stop();
     Attempts = 0;
     EndDownload();
+    // The exchange ends without a decode: a factory step waiting for it would wait forever.
+    if (m_factoryOwned)
+        AbandonFactory();
+}
+
+void TExchangeDriver::AbortExchange()
+{
+    tmr1.stop();
+    Attempts = 0;
+    EndDownload();
+    AbandonFactory();
 }
 
 void TExchangeDriver::EndDownload()
@@ -274,6 +287,7 @@ void TExchangeDriver::Dispatch()
     case pkWriteInfo:
         // Their success needs the setup dialog; closed meanwhile, the reply is ignored.
         if (!m_host->SetupDialog()) {
+            Attempts = 0; // the next request keeps its resend
             if (m_factoryOwned)
                 AbandonFactory();
             return;
@@ -394,21 +408,29 @@ void TExchangeDriver::Accepted(int kind)
 void TExchangeDriver::DownloadAccepted()
 {
     const TLangIniObj &lang = Lang();
+    // The samples are decoded before any window is touched: once the actions are live again,
+    // an exchange the user starts (inside a dialog's event loop, say) would replace the reply
+    // the decoder reads.
+    const int32_t records = Cmd.RecordCount;
+    TAnalyRec downloaded;
+    if (records > 0) {
+        m_host->SetBusyCursor();
+        Cmd.DecodeSamples(PubShareInfo ? PubShareInfo->DeviceModel : Cmd.DeviceInfo.Model);
+        downloaded = Cmd.DataSet;
+    }
     m_downloadActive = false;
     m_host->SuspendActions(false);
     m_host->ShowStatus(lang.DownLoadDataOk);
-    if (Cmd.RecordCount == 0) {
+    if (records == 0) {
         m_host->HideStatus();
         m_host->SetNormalCursor();
         Tell(FormatText(lang.Analysis, {QStringLiteral("0")}));
         return;
     }
-    m_host->ShowStatus(FormatText(lang.Analysis, {QString::number(Cmd.RecordCount)}));
+    m_host->ShowStatus(FormatText(lang.Analysis, {QString::number(records)}));
     QCoreApplication::processEvents();
-    m_host->SetBusyCursor();
-    Cmd.DecodeSamples(PubShareInfo ? PubShareInfo->DeviceModel : Cmd.DeviceInfo.Model);
     m_host->SetNormalCursor();
-    m_host->AddDownloadedDataSet(Cmd.DataSet);
+    m_host->AddDownloadedDataSet(downloaded);
 }
 
 void TExchangeDriver::Rejected(int kind)

@@ -66,6 +66,9 @@ public:
     bool SendRestoreDefaults();
     bool SendDisconnect();
     bool StartFactorySequence();
+    // Ends the exchange in progress without a decode (the program is closing): the reply timer
+    // stops, a download releases its status window and the actions, the factory sequence ends.
+    void AbortExchange();
     bool FactorySequenceRunning() const { return m_factoryStep != FactoryIdle; }
 
     // --- actions whose bodies belong to the link -------------------------------------------

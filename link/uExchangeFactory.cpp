@@ -14,6 +14,7 @@ bool TExchangeDriver::StartFactorySequence()
     m_host->SetBusyCursor();
     if (!m_host->SetupDialog())
         return false;
+    AbandonFactory(); // a sequence started again starts from its first step, with no old timer
     Announce = false;
     LastOk = false;
     m_factoryAccepted = false;

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <tuple>
+
 // --- port discovery and connection -----------------------------------------------------------------
 
 bool TExchangeDriver::IsPortPresent(const QString &name) const
@@ -38,6 +40,7 @@ void TExchangeDriver::actConnExecute()
     }
     DeviceCount = count;
     QStringList ports;
+    QList<std::tuple<uint16_t, uint16_t, QByteArray>> seen; // ids met so far, to tell twins apart
     for (uint32_t i = 0; i < DeviceCount; ++i) {
         QByteArray serial;
         uint16_t vid = 0, pid = 0;
@@ -50,7 +53,9 @@ void TExchangeDriver::actConnExecute()
                 serial.clear();
             m_bridges->Close(handle);
         }
-        PortName = m_bridges->FindBridgePort(vid, pid, QString::fromLatin1(serial));
+        const auto ids = std::make_tuple(vid, pid, serial);
+        PortName = m_bridges->FindBridgePort(vid, pid, QString::fromLatin1(serial), static_cast<int>(seen.count(ids)));
+        seen << ids;
         if (DeviceCount > 1)
             ports << PortName;
     }

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
+#include <utility>
 #include <vector>
 
 // Stands in for the main window: records everything the driver asks of the windows and
@@ -34,6 +36,8 @@ public:
     QString statusText, caption;
     ISetupDialogLink *setup = nullptr;
     ICalibrationLink *calibration = nullptr;
+    // Runs (once) when the actions are resumed, as a user's queued click would.
+    std::function<void()> onResume;
 
     int ShowMessageBox(const QString &text, bool withCancel) override
     {
@@ -70,6 +74,8 @@ public:
     {
         suspended = s;
         suspensions.push_back(s);
+        if (!s && onResume)
+            std::exchange(onResume, nullptr)();
     }
     ISetupDialogLink *SetupDialog() override { return setup; }
     ICalibrationLink *CalibrationWindow() override { return calibration; }

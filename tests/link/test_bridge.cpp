@@ -82,6 +82,17 @@ TEST(BridgeLibrary, WalksTheCp210xDevicesOfSysfs)
     EXPECT_TRUE(lib.FindBridgePort(0x10C4, 0xEA60, "9999").isEmpty());
 }
 
+TEST(BridgeLibrary, TwinBridgesWithOneSerialNumberKeepTheirOwnPorts)
+{
+    FakeSysfs sys;
+    sys.AddDevice("cp210x", "ttyUSB0", "usb1/1-1", "10c4", "ea60", "0001");
+    sys.AddDevice("cp210x", "ttyUSB1", "usb1/1-2", "10c4", "ea60", "0001");
+    BridgeLibrary lib(sys.root(), "/dev", {});
+    EXPECT_EQ(lib.FindBridgePort(0x10C4, 0xEA60, "0001"), QString("/dev/ttyUSB0"));
+    EXPECT_EQ(lib.FindBridgePort(0x10C4, 0xEA60, "0001", 1), QString("/dev/ttyUSB1"));
+    EXPECT_TRUE(lib.FindBridgePort(0x10C4, 0xEA60, "0001", 2).isEmpty());
+}
+
 TEST(BridgeLibrary, SimulatedBridgesFollowTheRealOnesWhileTheirPathExists)
 {
     QTemporaryDir dir;

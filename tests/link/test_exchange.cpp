@@ -224,6 +224,40 @@ TEST_F(ExchangeTest, DownloadCountsBytesSuspendsActionsAndHandsOverTheDataSet)
     EXPECT_FALSE(host.statusShown);
 }
 
+TEST_F(ExchangeTest, AnExchangeStartedAsTheDownloadEndsCannotReplaceItsSamples)
+{
+    StartLogger({"--model", "B", "--samples", "500"});
+    ConnectLogger();
+    // The moment the actions are live again the user reads the logger, and that exchange
+    // completes inside a nested event loop (as under a modal dialog).
+    host.onResume = [&] {
+        EXPECT_TRUE(driver->SendReadInfo());
+        EXPECT_TRUE(WaitHandled(pkReadInfo, true, 2));
+    };
+    driver->actDownLoadExecute();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.dataSets.empty(); }, kWaitMs));
+    EXPECT_EQ(host.dataSets[0].Values.size(), 500u);
+    EXPECT_NE(host.dataSets[0].Values.back().Time, 0.0);
+}
+
+TEST_F(ExchangeTest, AReplyIgnoredForAClosedSetupDialogLeavesTheNextRequestItsResend)
+{
+    StartLogger({"--reply-delay", "300"});
+    ConnectLogger();
+    FakeSetupDialog setup(*driver, host);
+    host.setup = &setup;
+    EXPECT_TRUE(driver->SendSyncTime());
+    host.setup = nullptr; // closed before the reply is handled
+    QTest::qWait(2000);
+    EXPECT_EQ(Handled(pkSyncTime, true) + Handled(pkSyncTime, false), 0);
+
+    Fault("bad-crc,cmd=readinfo");
+    EXPECT_TRUE(driver->SendReadInfo());
+    ASSERT_TRUE(WaitHandled(pkReadInfo, true, 2));
+    EXPECT_EQ(Handled(pkReadInfo, false), 1);
+    EXPECT_TRUE(host.boxes.empty());
+}
+
 TEST_F(ExchangeTest, ADownloadWithoutRecordsAddsNothing)
 {
     StartLogger({"--samples", "0"});
