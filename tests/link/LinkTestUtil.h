@@ -12,7 +12,10 @@
 class TRecordingPort : public IComPort
 {
 public:
-    struct Purge { bool rx, tx; };
+    struct Purge
+    {
+        bool rx, tx;
+    };
     std::vector<Purge> purges;
     QByteArray written;
     int writeCalls = 0;
@@ -25,7 +28,10 @@ public:
     }
 };
 
-inline QByteArray Bytes(const char *hex) { return QByteArray::fromHex(hex); }
+inline QByteArray Bytes(const char *hex)
+{
+    return QByteArray::fromHex(hex);
+}
 
 // A download reply carrying `records` (12 bytes each) with a correct N and checksum.
 inline QByteArray DownloadReply(const QByteArray &records)

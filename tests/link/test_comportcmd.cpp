@@ -77,7 +77,13 @@ TEST(ComPortCmd, BuiltRequests)
 
     port = {};
     EXPECT_TRUE(cmd.WriteInfo("ABC", "60", 0, 0, "0", "40", "-10", "80", "20"));
-    EXPECT_EQ(port.written, Bytes("abcd1a1020202020202020414243" "3c0000" "00" "00" "00000000" "28f65014" "5eae"));
+    EXPECT_EQ(port.written, Bytes("abcd1a1020202020202020414243"
+                                  "3c0000"
+                                  "00"
+                                  "00"
+                                  "00000000"
+                                  "28f65014"
+                                  "5eae"));
     EXPECT_EQ(port.writeCalls, 29);
     EXPECT_EQ(cmd.PendingKind, pkWriteInfo);
 
@@ -112,18 +118,18 @@ QByteArray ReadInfoPayload()
 {
     QByteArray p;
     p += QByteArray("\0 LOG-01\0\0 ", 10); // name with zero bytes and spaces to drop
-    p += Bytes("00"); // unused
-    p += Bytes("01"); // model B
-    p += Bytes("1a2b3c4d"); // serial
-    p += Bytes("3c0000"); // interval 60
-    p += Bytes("d204"); // count 1234
-    p += Bytes("803e"); // capacity 16000
-    p += Bytes("07"); // flash time
-    p += Bytes("01"); // loop on
-    p += Bytes("01"); // start after delay
-    p += Bytes("100e0000"); // delay 3600
-    p += Bytes("28d85014"); // 40, -40, 80, 20
-    p += Bytes("180511090307"); // 2024-05-17 09:03:07
+    p += Bytes("00");                      // unused
+    p += Bytes("01");                      // model B
+    p += Bytes("1a2b3c4d");                // serial
+    p += Bytes("3c0000");                  // interval 60
+    p += Bytes("d204");                    // count 1234
+    p += Bytes("803e");                    // capacity 16000
+    p += Bytes("07");                      // flash time
+    p += Bytes("01");                      // loop on
+    p += Bytes("01");                      // start after delay
+    p += Bytes("100e0000");                // delay 3600
+    p += Bytes("28d85014");                // 40, -40, 80, 20
+    p += Bytes("180511090307");            // 2024-05-17 09:03:07
     return p;
 }
 
@@ -131,12 +137,16 @@ QByteArray ReadInfoPayload()
 
 TEST(ComPortCmd, Acknowledgement)
 {
-    struct Case { const char *reply; bool ok; };
-    for (const Case &c : {Case{"abcd04120000aa", true},     // wrong CRC is not examined
-                          Case{"abcd04120100aa", false},    // status 1
-                          Case{"abcd041200", false},        // too short
-                          Case{"abcd04120000aabb", false},  // one byte too many
-                          Case{"abce04120000aa", false},    // header
+    struct Case
+    {
+        const char *reply;
+        bool ok;
+    };
+    for (const Case &c : {Case{"abcd04120000aa", true},    // wrong CRC is not examined
+                          Case{"abcd04120100aa", false},   // status 1
+                          Case{"abcd041200", false},       // too short
+                          Case{"abcd04120000aabb", false}, // one byte too many
+                          Case{"abce04120000aa", false},   // header
                           Case{"", false}}) {
         SCOPED_TRACE(c.reply);
         TComPortCmd cmd = Decoding(Bytes(c.reply));
@@ -213,7 +223,15 @@ TEST(ComPortCmd, DeviceInfoTexts)
 TEST(ComPortCmd, ReadOffsetReply)
 {
     // -12.5 °C, user +0.3, 55.1 %RH, user -0.2, 1013.2 hPa, user -1.0, factory 0.1, -0.1, 1.2
-    const QByteArray payload = Bytes("83ff" "03" "2702" "fe" "9427" "f6" "01" "ff" "0c");
+    const QByteArray payload = Bytes("83ff"
+                                     "03"
+                                     "2702"
+                                     "fe"
+                                     "9427"
+                                     "f6"
+                                     "01"
+                                     "ff"
+                                     "0c");
     TComPortCmd cmd = Decoding(TComPortCmd::BuildFrame(cmdReadOffset, payload));
     ASSERT_TRUE(cmd.DecodeReadOffset());
     const TOffsetInfo &o = cmd.OffsetInfo;
@@ -231,15 +249,23 @@ TEST(ComPortCmd, ReadOffsetReply)
 
 TEST(ComPortCmd, DownloadCheck)
 {
-    const QByteArray two = SampleRecord(2024, 5, 17, 9, 0, 0, 250, 500, 10132) +
-                           SampleRecord(2024, 5, 17, 9, 1, 0, -15, 655, 9999);
+    const QByteArray two =
+        SampleRecord(2024, 5, 17, 9, 0, 0, 250, 500, 10132) + SampleRecord(2024, 5, 17, 9, 1, 0, -15, 655, 9999);
     QByteArray badSum = DownloadReply(two);
     badSum[badSum.size() - 2] = static_cast<char>(badSum[badSum.size() - 2] ^ 0x10);
     QByteArray wrongN = DownloadReply(two);
     wrongN[4] = static_cast<char>(wrongN[4] + 12);
-    QByteArray emptyLogBadSum = Bytes("abcd0000" "0a000000") + QByteArray(10, '\x55'); // N 10: no record
+    QByteArray emptyLogBadSum = Bytes("abcd0000"
+                                      "0a000000") +
+                                QByteArray(10, '\x55'); // N 10: no record
 
-    struct Case { const char *name; QByteArray reply; bool ok; int records; };
+    struct Case
+    {
+        const char *name;
+        QByteArray reply;
+        bool ok;
+        int records;
+    };
     const Case cases[] = {
         {"two records", DownloadReply(two), true, 2},
         {"bad checksum", badSum, false, 0},

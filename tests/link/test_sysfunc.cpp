@@ -15,7 +15,10 @@ TEST(SysFunc, Crc16OfKnownBuffers)
 
 TEST(SysFunc, HexCrc)
 {
-    struct Case { const char *in, *out; };
+    struct Case
+    {
+        const char *in, *out;
+    };
     for (const Case &c : {Case{"ABCD0351", "F370"}, Case{"abcd0351", "F370"},
                           Case{"ABCD0351 garbage", "F370"}, // stops at the first non-digit
                           Case{"", ""}, Case{"ZZ", ""}}) {
@@ -29,7 +32,11 @@ TEST(SysFunc, HexCrc)
 
 TEST(SysFunc, HexConversions)
 {
-    struct Case { const char *text; int plain, s8, s16; };
+    struct Case
+    {
+        const char *text;
+        int plain, s8, s16;
+    };
     for (const Case &c : {Case{"FF", 255, -1, 255}, Case{"80", 128, -128, 128}, Case{"7F", 127, 127, 127},
                           Case{"00", 0, 0, 0}, Case{"ff", 255, -1, 255}, Case{"FF9C", 65436, 65436, -100},
                           Case{"8000", 32768, 32768, -32768}, Case{"", 0, 0, 0}, Case{"FFFFFFFF", -1, -1, -1}}) {
@@ -42,7 +49,11 @@ TEST(SysFunc, HexConversions)
 
 TEST(SysFunc, SignedByteToHex)
 {
-    struct Case { int value; const char *text; };
+    struct Case
+    {
+        int value;
+        const char *text;
+    };
     for (const Case &c : {Case{-1, "FF"}, Case{-60, "C4"}, Case{100, "64"}, Case{0, "00"}, Case{5, "05"},
                           Case{-40, "D8"}, Case{-128, "80"}, Case{300, "12C"}}) {
         SCOPED_TRACE(c.value);
