@@ -44,5 +44,7 @@ QDateTime DateTimeToQt(TDateTime value)
         days += value >= 0 ? 1 : -1;
     }
     const QDate date = QDate::fromJulianDay(kEpochJulianDay + days);
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs)));
+    // A calendar value, not an instant: the logger keeps no time zone and knows no daylight
+    // saving, so 02:30 on the night the clocks go forward is a time like any other.
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs)), Qt::UTC);
 }

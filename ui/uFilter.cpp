@@ -25,6 +25,8 @@ QDateTimeEdit *MakeDateEdit(QWidget *parent, int top)
 {
     auto *edit = new QDateTimeEdit(parent);
     edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Calendar values, as the logger's times are: no zone conversion, no daylight-saving gap.
+    edit->setTimeSpec(Qt::UTC);
     edit->setCalendarPopup(true);
     edit->setGeometry(40, top, 179, 23);
     return edit;
@@ -53,7 +55,8 @@ TFilterFrm::TFilterFrm(QWidget *parent) : QDialog(parent)
     connect(btnFilter, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    const QDateTime now = WholeSeconds(QDateTime::currentDateTime());
+    const QDateTime local = QDateTime::currentDateTime();
+    const QDateTime now = WholeSeconds(QDateTime(local.date(), local.time(), Qt::UTC));
     dtp1->setDateTime(now.addDays(-1));
     dtp2->setDateTime(now);
 

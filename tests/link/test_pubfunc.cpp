@@ -10,7 +10,10 @@ TEST(PubFunc, FahrenheitAndDewPoint)
     EXPECT_DOUBLE_EQ(CelsiusToFahrenheit(-40.0), -40.0);
     EXPECT_DOUBLE_EQ(CelsiusToFahrenheit(0.1 * 253), 77.5);
 
-    struct Case { double t, rh, dew; };
+    struct Case
+    {
+        double t, rh, dew;
+    };
     for (const Case &c : {Case{25.0, 50.0, 13.9}, Case{20.0, 60.0, 12.0}, Case{0.0, 100.0, 0.0}}) {
         SCOPED_TRACE(c.t);
         const auto dew = DewPoint(c.t, c.rh);
@@ -25,11 +28,15 @@ TEST(PubFunc, FormatAndRoundOneDecimal)
 {
     // Half away from zero on the decimal digits, not on the binary value: 77.05 is stored as
     // 77.0499999... yet shows as 77.1.
-    struct Case { double value; const char *text; };
-    for (const Case &c : {Case{77.05, "77.1"}, Case{-77.05, "-77.1"}, Case{0.05, "0.1"}, Case{0.04, "0.0"},
-                          Case{-0.04, "0.0"}, Case{13.857, "13.9"}, Case{12.0, "12.0"}, Case{0.25, "0.3"},
-                          Case{2.45, "2.5"}, Case{1234567.85, "1234567.9"}, Case{-1e-20, "0.0"},
-                          Case{99.95, "100.0"}}) {
+    struct Case
+    {
+        double value;
+        const char *text;
+    };
+    for (const Case &c :
+         {Case{77.05, "77.1"}, Case{-77.05, "-77.1"}, Case{0.05, "0.1"}, Case{0.04, "0.0"}, Case{-0.04, "0.0"},
+          Case{13.857, "13.9"}, Case{12.0, "12.0"}, Case{0.25, "0.3"}, Case{2.45, "2.5"}, Case{1234567.85, "1234567.9"},
+          Case{-1e-20, "0.0"}, Case{99.95, "100.0"}}) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(FormatFloat0_0(c.value), QString(c.text));
         EXPECT_DOUBLE_EQ(Round1(c.value), QString(c.text).toDouble());
@@ -47,15 +54,23 @@ TEST(PubFunc, DateTimeNumbers)
     EXPECT_EQ(EncodeDateTime(1899, 12, 30, 0, 0, 0).value(), 0.0);
     EXPECT_EQ(EncodeDateTime(2024, 1, 1, 0, 0, 0).value(), 45292.0);
     EXPECT_EQ(EncodeDateTime(2024, 1, 1, 12, 0, 0).value(), 45292.5);
-    EXPECT_EQ(EncodeDateTime(2024, 5, 17, 9, 3, 7).value(), 45429.0 + (9 * 3600000.0 + 3 * 60000.0 + 7000.0) / 86400000.0);
+    EXPECT_EQ(EncodeDateTime(2024, 5, 17, 9, 3, 7).value(),
+              45429.0 + (9 * 3600000.0 + 3 * 60000.0 + 7000.0) / 86400000.0);
     EXPECT_EQ(EncodeDateTime(1899, 12, 29, 6, 0, 0).value(), -1.25);
 
-    for (auto bad : {std::array{2024, 0, 1, 0, 0, 0}, std::array{2023, 2, 29, 0, 0, 0}, std::array{2024, 1, 1, 24, 0, 0},
-                     std::array{2024, 1, 1, 0, 60, 0}, std::array{2024, 1, 32, 0, 0, 0}, std::array{0, 1, 1, 0, 0, 0}})
+    for (auto bad :
+         {std::array{2024, 0, 1, 0, 0, 0}, std::array{2023, 2, 29, 0, 0, 0}, std::array{2024, 1, 1, 24, 0, 0},
+          std::array{2024, 1, 1, 0, 60, 0}, std::array{2024, 1, 32, 0, 0, 0}, std::array{0, 1, 1, 0, 0, 0}})
         EXPECT_FALSE(EncodeDateTime(bad[0], bad[1], bad[2], bad[3], bad[4], bad[5]).has_value());
 
     const QDateTime moment(QDate(2031, 7, 4), QTime(23, 59, 59));
-    EXPECT_EQ(DateTimeToQt(DateTimeFromQt(moment)), moment);
+    EXPECT_EQ(DateTimeToQt(DateTimeFromQt(moment)).date(), moment.date());
+    EXPECT_EQ(DateTimeToQt(DateTimeFromQt(moment)).time(), moment.time());
+    // A logger knows no daylight saving: a time in the gap of a spring-forward night is kept.
+    qputenv("TZ", "Europe/Berlin");
+    const QDateTime gap = DateTimeToQt(EncodeDateTime(2024, 3, 31, 2, 30, 10).value());
+    EXPECT_EQ(gap.toString("yyyy-MM-dd hh:mm:ss"), QString("2024-03-31 02:30:10"));
+    qunsetenv("TZ");
     EXPECT_FALSE(DateTimeToQt(std::nan("")).isValid());
 }
 

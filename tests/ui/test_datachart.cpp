@@ -302,7 +302,7 @@ TEST_F(DataChartTest, QueryDialogOffersTheDataSetRangeAndAppliesFilter)
         ASSERT_NE(dialog, nullptr);
         offeredStart = dialog->StartTime();
         offeredEnd = dialog->EndTime();
-        dialog->dtp1->setDateTime(QDateTime(QDate(2024, 1, 31), QTime(8, 30, 0)));
+        dialog->dtp1->setDateTime(QDateTime(QDate(2024, 1, 31), QTime(8, 30, 0), Qt::UTC));
         dialog->btnFilter->click();
     });
     EXPECT_TRUE(View->ExecQuery());

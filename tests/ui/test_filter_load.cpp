@@ -27,7 +27,9 @@ protected:
 TEST_F(FilterFrmTest, StartsWithTheLastDayToTheSecond)
 {
     MakeGlobals(LangEnglish, true, "[device]\nlblStartDate=From\nlblEndDate=To\n");
-    const QDateTime before = QDateTime::currentDateTime();
+    // The dialog shows calendar values: the local date and time, not shifted by a zone.
+    const QDateTime local = QDateTime::currentDateTime();
+    const QDateTime before(local.date(), local.time(), Qt::UTC);
     TFilterFrm dialog;
     const QDateTime end = dialog.dtp2->dateTime();
     EXPECT_EQ(end.time().msec(), 0);
