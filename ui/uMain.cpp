@@ -274,9 +274,12 @@ void TMainFrm::ApplyLinkActions(const TLinkActions &actions)
 void TMainFrm::SuspendActions(bool suspended)
 {
     m_suspended = suspended;
-    // The bars grey out as well, so the user sees why nothing answers.
+    // The bars grey out as well, so the user sees why nothing answers. The view takes no input
+    // either: a data set loading into it when the download lands would be overwritten mid-way.
     menuBar()->setEnabled(!suspended);
     dxToolBar->setEnabled(!suspended);
+    if (ChartView)
+        ChartView->setEnabled(!suspended);
 }
 
 // --- showing and closing ---------------------------------------------------------------------------
@@ -298,6 +301,8 @@ void TMainFrm::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+        // Whatever exchange is under way ends here: no resend, no message after the user left.
+        m_driver->AbortExchange();
         if (IsPortPresent())
             m_driver->ComPort1.Close();
     }
@@ -321,6 +326,7 @@ void TMainFrm::ShowDataView(int tag)
     if (!ChartView) {
         ChartView = new TDataChartFrm(this, this);
         ChartView->setObjectName(QStringLiteral("ChartView"));
+        ChartView->setEnabled(!m_suspended);
         setCentralWidget(ChartView);
     }
     ChartView->ShowView(tag);

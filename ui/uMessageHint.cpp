@@ -36,8 +36,11 @@ QWidget *BoxParent()
 
 TMessageHintFrm *StatusWindow()
 {
-    if (!MessageHintFrm)
+    if (!MessageHintFrm) {
         MessageHintFrm = new TMessageHintFrm(nullptr);
+        // A status window still up must not keep the program alive once the main window closed.
+        MessageHintFrm->setAttribute(Qt::WA_QuitOnClose, false);
+    }
     return MessageHintFrm;
 }
 

@@ -110,6 +110,13 @@ TEST_F(MainLinkTest, DownloadFillsTheViewsAndSuspendsTheActionsMeanwhile)
     }
     for (const double avg : {expected.AvgC, expected.AvgRH, expected.AvgF})
         EXPECT_TRUE(subtitle.contains(FormatText(lang.avgValue, {avg}).trimmed())) << avg;
+
+    // A second download: the view, which exists now, takes no input until the data set lands.
+    window->actDownLoad->trigger();
+    ASSERT_TRUE(window->ActionsSuspended());
+    EXPECT_FALSE(view->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->ActionsSuspended(); }, kWaitMs));
+    EXPECT_TRUE(window->ChartView->isEnabled());
 }
 
 TEST_F(MainLinkTest, PullingTheLoggerOutDisablesConnectUntilRestart)
