@@ -175,3 +175,24 @@ TEST_F(MainLinkTest, TwoLoggersOfferAChoiceOfPort)
     EXPECT_EQ(label, QString::fromUtf8("請選擇串口:"));
     EXPECT_EQ(window->Driver()->PortName, second.LinkPath());
 }
+
+TEST_F(MainLinkTest, ClosingDuringADownloadEndsItQuietly)
+{
+    TSimProcess sim;
+    ASSERT_TRUE(sim.Start({"--model", "B", "--samples", "3000"})) << sim.ErrorText().toStdString();
+    WriteSysIni(1033);
+    ModalAnswerer answerer; // answers OK, to the exit question too
+    OpenWindow({sim.LinkPath()});
+    ASSERT_TRUE(Connect()) << answerer.texts.join(" | ").toStdString();
+
+    window->actDownLoad->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return MessageHintFrm && MessageHintFrm->isVisible(); }, kWaitMs));
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(answerer.texts, QStringList{"Are you sure exit program ?"});
+    // The status window goes with the exchange, and no resend or failure message follows.
+    EXPECT_FALSE(MessageHintFrm->isVisible());
+    EXPECT_FALSE(MessageHintFrm->testAttribute(Qt::WA_QuitOnClose));
+    QTest::qWait(2500);
+    EXPECT_EQ(answerer.texts, QStringList{"Are you sure exit program ?"});
+    EXPECT_FALSE(MessageHintFrm->isVisible());
+}
