@@ -14,5 +14,5 @@ using TDateTime = double;
 std::optional<TDateTime> EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec = 0);
 TDateTime DateTimeFromQt(const QDateTime &value);
 // Milliseconds are rounded to the nearest one; invalid for a number no calendar date has. The
-// result is a calendar value (time spec UTC), so no zone shifts it or makes it invalid.
+// result is a calendar value (Qt::UTC), so no zone shifts it or makes it invalid.
 QDateTime DateTimeToQt(TDateTime value);
