@@ -2,6 +2,7 @@
 #include "uMessageHint.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #ifdef Q_OS_UNIX
 #include <QSocketNotifier>
@@ -59,6 +60,15 @@ int main(int argc, char **argv)
         if (!mainFrm.StartFailed()) {
             // The window opens filling the work area; restored, it has its own 1100 x 700.
             mainFrm.showMaximized();
+            // Data files handed over by the desktop (a double-clicked *.log) open once the
+            // window is up, each as Open would.
+            const QStringList files = QApplication::arguments().mid(1);
+            if (!files.isEmpty()) {
+                QTimer::singleShot(0, &mainFrm, [&mainFrm, files] {
+                    for (const QString &file : files)
+                        mainFrm.OpenDataFile(file);
+                });
+            }
             result = QApplication::exec();
         }
     }

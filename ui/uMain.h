@@ -5,6 +5,7 @@
 #include "uExchangeHost.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -16,6 +17,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class QUrl;
+class THelpFrm;
 class TSelectPortFrm;
 
 // The program's only top-level window. It makes the process-wide objects when it is created
@@ -78,7 +80,13 @@ public:
     // Opens a document with the desktop's viewer (the help PDF).
     std::function<bool(const QUrl &url)> OpenUrl;
 
+    // Reads a *.log file into the file list as Open does after its dialog (also for files
+    // given on the command line, as the desktop does when a data file is opened).
+    void OpenDataFile(const QString &path);
+
     QString HelpFile;
+    // The program's own help window while it is open (F1 without a PDF viewer).
+    QPointer<THelpFrm> HelpWindow;
     TDataChartFrm *ChartView = nullptr;
 
     // The actions, named as in the action list.
