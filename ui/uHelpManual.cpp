@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QFont>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -94,7 +95,7 @@ bool LoadManual(QTextDocument *doc, const QString &markdownFile, qreal maxImageW
     return true;
 }
 
-bool PrintManualPdf(QTextDocument *doc, const QString &pdfFile, const QString &title, const QString &fontFamily,
+bool PrintManualPdf(QTextDocument *doc, const QString &pdfFile, const QString &title, const QStringList &fontFamilies,
                     QString *error)
 {
     QBuffer buffer;
@@ -106,8 +107,9 @@ bool PrintManualPdf(QTextDocument *doc, const QString &pdfFile, const QString &t
         // QTextDocument::print keeps a 2 cm margin of its own inside the page.
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                                          QPageLayout::Millimeter));
-        if (!fontFamily.isEmpty()) {
-            QFont font(fontFamily);
+        if (!fontFamilies.isEmpty()) {
+            QFont font;
+            font.setFamilies(fontFamilies);
             font.setPointSizeF(10.5);
             doc->setDefaultFont(font);
         }

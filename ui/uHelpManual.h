@@ -13,6 +13,7 @@ class QTextDocument;
 bool LoadManual(QTextDocument *doc, const QString &markdownFile, qreal maxImageWidth, QString *error = nullptr);
 
 // Prints a loaded manual to pdfFile on A4 pages with page numbers, titled title, in the font
-// family given (one that carries both Chinese scripts). The PDF is written through QSaveFile.
-bool PrintManualPdf(QTextDocument *doc, const QString &pdfFile, const QString &title, const QString &fontFamily,
+// families given, the first that has a character drawing it. The PDF is written through
+// QSaveFile.
+bool PrintManualPdf(QTextDocument *doc, const QString &pdfFile, const QString &title, const QStringList &fontFamilies,
                     QString *error = nullptr);
