@@ -91,6 +91,7 @@ TEST_F(HelpTest, F1OpensThePdfOrShowsTheManualItself)
         ASSERT_FALSE(window->HelpWindow.isNull());
         EXPECT_TRUE(window->HelpWindow->isVisible());
         EXPECT_EQ(window->HelpWindow->ManualLoaded(), c.manual);
+        EXPECT_EQ(window->HelpWindow->brwHelp->textCursor().position(), 0) << "opens at the start";
         EXPECT_TRUE(window->HelpWindow->brwHelp->toPlainText().contains(QString::fromUtf8(c.windowText)))
             << window->HelpWindow->brwHelp->toPlainText().toStdString();
         if (c.lang == 1033) {
