@@ -67,6 +67,9 @@ TAppPaths TAppPaths::ForExecutable(const QString &exeName, const TUserFolders &u
         QString config = user.ConfigDir;
         if (config.isEmpty())
             config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        // Never "/sys.ini": without a configuration location the settings go to the home folder.
+        if (config.isEmpty())
+            config = QDir::homePath() + QStringLiteral("/.zr907");
         QString documents = user.DocumentsDir;
         if (documents.isEmpty())
             documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
