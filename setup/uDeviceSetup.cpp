@@ -43,6 +43,8 @@ TDeviceSetupFrm::TDeviceSetupFrm(TExchangeDriver *driver, QWidget *parent) : TSe
     stat1->setSizeGripEnabled(false);
     stat1Panel = new QLabel(stat1);
     stat1Panel->setMinimumWidth(100);
+    // A long hint must not widen the dialog while the user moves between fields.
+    stat1Panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     stat1->addWidget(stat1Panel, 1);
 
     auto *layout = new QVBoxLayout(this);
