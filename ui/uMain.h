@@ -3,6 +3,7 @@
 #include "uDataChart.h"
 #include "uExchangeDriver.h"
 #include "uExchangeHost.h"
+#include "uSetupDialogBase.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -58,7 +59,7 @@ public:
     void SetNormalCursor() override;
     void ApplyLinkActions(const TLinkActions &actions) override;
     void SuspendActions(bool suspended) override;
-    ISetupDialogLink *SetupDialog() override { return nullptr; }
+    ISetupDialogLink *SetupDialog() override;
     ICalibrationLink *CalibrationWindow() override { return nullptr; }
     void AddDownloadedDataSet(const TAnalyRec &dataSet) override;
     bool ChoosePort(const QStringList &ports, QString *chosen) override;
@@ -77,6 +78,9 @@ public:
     std::function<QString(const QString &folder)> ChooseOpenFile;
     // Opens a document with the desktop's viewer (the help PDF).
     std::function<bool(const QUrl &url)> OpenUrl;
+    // Makes the device setup dialog for Setup; set by the program (the dialog lives in a layer
+    // above this one). Without it Setup opens nothing.
+    std::function<TSetupDialogBase *(TMainFrm *mainFrm)> MakeSetupDialog;
 
     QString HelpFile;
     TDataChartFrm *ChartView = nullptr;
@@ -128,6 +132,7 @@ private:
 
     std::unique_ptr<TExchangeDriver> m_driver;
     TSelectPortFrm *m_selectPort = nullptr;
+    TSetupDialogBase *m_setupDialog = nullptr; // while Setup shows it
     bool m_startFailed = false;
     bool m_suspended = false;
     bool m_ownsGlobals = false;
