@@ -61,8 +61,12 @@ QString TMainFrm::ChooseExport(const QStringList &filters, const QString &folder
 
 QPrinter *TMainFrm::Printer()
 {
-    if (!m_printer)
+    if (!m_printer) {
+        // At screen resolution the chart's fonts keep their size against its layout (see
+        // DrawChartPage); across the page, since the chart is wider than high.
         m_printer = std::make_shared<QPrinter>(QPrinter::ScreenResolution);
+        m_printer->setPageOrientation(QPageLayout::Landscape);
+    }
     return m_printer.get();
 }
 

@@ -279,7 +279,7 @@ TEST_F(ExportPrintTest, PrintingGivesOnePageWithTheChartScaledToIt)
     EXPECT_GT(PixelsNear(page, window->ChartView->Series1->pen().color()), 20) << "the temperature curve";
     EXPECT_GT(PixelsNear(page, window->ChartView->Series2->pen().color()), 20) << "the humidity curve";
 
-    // Scaled to the page: the chart's drawing spans most of the page's width, and its
+    // Scaled to the page: the chart's drawing fills the page's width or its height, and its
     // proportions are those on screen (its height follows from its width).
     int left = page.width(), right = -1, top = page.height(), bottom = -1;
     for (int y = 0; y < page.height(); ++y)
@@ -291,7 +291,9 @@ TEST_F(ExportPrintTest, PrintingGivesOnePageWithTheChartScaledToIt)
                 bottom = std::max(bottom, y);
             }
     ASSERT_GT(right, left);
-    EXPECT_GT(right - left, page.width() * 7 / 10);
+    // Unscaled, the chart would cover about 70 % of a landscape page's width.
+    EXPECT_TRUE(right - left > page.width() * 0.9 || bottom - top > page.height() * 0.9)
+        << right - left << " x " << bottom - top << " on " << page.width() << " x " << page.height();
     const QCustomPlot *chart = window->ChartView->Chart1;
     const double expectedHeight = double(right - left) * chart->height() / chart->width();
     EXPECT_LT(bottom - top, expectedHeight * 1.1);
