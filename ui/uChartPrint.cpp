@@ -98,9 +98,10 @@ bool SaveChartBitmap(QCustomPlot &chart, const QString &path, QString *detail)
         return false;
     }
     QImageWriter writer(&file, "bmp");
-    if (!writer.write(image)) {
+    // Flushed before the commit, whose own flush does not fail it when the disk refuses bytes.
+    if (!writer.write(image) || !file.flush()) {
         if (detail)
-            *detail = writer.errorString();
+            *detail = writer.error() == QImageWriter::UnknownError ? file.errorString() : writer.errorString();
         file.cancelWriting();
         return false;
     }

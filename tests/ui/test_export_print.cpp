@@ -233,11 +233,21 @@ TEST_F(ExportPrintTest, TheBitmapIsTheChartOnWhite)
     EXPECT_GT(PixelsNear(image, window->ChartView->Series2->pen().color()), 50) << "the humidity curve";
     EXPECT_TRUE(answerer.texts.isEmpty());
 
-    // A bitmap that cannot be written is reported, not passed over in silence.
+    // A bitmap that cannot be written is reported, not passed over in silence, and a bitmap the
+    // disk takes only in part leaves no file.
     chosenPath = m_dir.filePath("no/such/folder/picture.BMP");
     window->actExpBMP->trigger();
     ASSERT_EQ(answerer.texts.size(), 1);
     EXPECT_TRUE(answerer.texts[0].startsWith("Cannot save " + chosenPath)) << answerer.texts[0].toStdString();
+    chosenPath = m_dir.filePath("partial.bmp");
+    {
+        const FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.Ok());
+        window->actExpBMP->trigger();
+    }
+    ASSERT_EQ(answerer.texts.size(), 2);
+    EXPECT_TRUE(answerer.texts[1].startsWith("Cannot save " + chosenPath)) << answerer.texts[1].toStdString();
+    EXPECT_FALSE(QFile::exists(chosenPath));
 }
 
 TEST_F(ExportPrintTest, PrintingGivesOnePageWithTheChartScaledToIt)
