@@ -25,6 +25,13 @@ void TDataListModel::SetCaptions(const QStringList &captions)
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
+void TDataListModel::SetDecimalSeparator(QChar separator)
+{
+    m_rows.SetDecimalSeparator(separator);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 2), index(rowCount() - 1, ColumnCount - 1), {Qt::DisplayRole});
+}
+
 QString TDataListModel::GridCell(int row, int column) const
 {
     return m_rows.Cell(row, column);

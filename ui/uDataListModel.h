@@ -28,6 +28,9 @@ public:
     // Only the header and the empty row.
     void Clear();
     void SetCaptions(const QStringList &captions);
+    // The character between the whole part and the tenth of the readings, "." until set; the
+    // exports write what the list shows.
+    void SetDecimalSeparator(QChar separator);
 
     // Rows of the grid as the user sees it: header, the shown samples and the empty row.
     int GridRowCount() const { return rowCount() + 1; }

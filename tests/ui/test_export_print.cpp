@@ -5,6 +5,7 @@
 
 #include "uBusyCursor.h"
 #include "uDataChart.h"
+#include "uDataListModel.h"
 #include "uLogFile.h"
 
 #include <QImage>
@@ -180,6 +181,20 @@ TEST_F(ExportPrintTest, AQueryLimitsTheExportAndASecondExportReplacesTheFirst)
     EXPECT_EQ(lines[2], QByteArray("\"  2\",\"2024-05-01 10:02:00\",24.5,47.3,0.0,12.6,76.1\r"));
     EXPECT_EQ(lines[3], QByteArray(",,,,,,\r"));
     EXPECT_EQ(answerer.texts.size(), 2);
+}
+
+TEST_F(ExportPrintTest, TheExportWritesTheDecimalSeparatorTheListShows)
+{
+    LoadFixture();
+    ModalAnswerer answerer;
+    window->ChartView->DataListModel()->SetDecimalSeparator(QLatin1Char(','));
+    EXPECT_EQ(window->ChartView->DataListCell(1, 2), "23,7");
+    chosenPath = m_dir.filePath("comma.csv");
+    window->actExport->trigger();
+    const QList<QByteArray> lines = ReadWhole(chosenPath).split('\n');
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[1], QByteArray(R"("  1","2024-05-01 10:00:00","23,7","45,2","0,0","11,1","74,7")"
+                                   "\r"));
 }
 
 TEST_F(ExportPrintTest, AFailedExportSaysSoAndKeepsTheOldFile)
