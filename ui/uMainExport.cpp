@@ -16,6 +16,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList kExportFilters{QStringLiteral("CSV File(*.CSV)"), QStringLiteral("Txt File(*.txt)")};
