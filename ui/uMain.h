@@ -15,6 +15,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QToolBar;
 class QUrl;
 class TSelectPortFrm;
@@ -113,6 +114,23 @@ public:
     void memLangcnClick(QAction *button);
     void mClass_tyleClick(QAction *button);
 
+    // Export and print (uMainExport.cpp).
+    void ExportDataList(); // actExport
+    void actExpBMPExecute();
+    void actPrintExecute();
+    void actPrintSetupExecute();
+    void actPrtViewExecute();
+    // The printer that print, print setup and the preview share; print setup's choices stay.
+    QPrinter *Printer();
+    // The save dialog of the exports, replaceable so that tests can answer it: the filters,
+    // the folder and the proposed name in; the chosen path (empty when the user cancelled)
+    // and the index of the chosen filter out.
+    std::function<QString(const QStringList &filters, const QString &folder, const QString &proposedName,
+                          int *filterIndex)>
+        ChooseExportFile;
+    // The print dialog of actPrintSetup, replaceable likewise; true when the user confirmed.
+    std::function<bool(QPrinter *printer)> ExecPrintDialog;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -129,6 +147,10 @@ private:
     QString ChooseSaveFileDialog(const QString &folder, const QString &proposedName);
     QString ChooseOpenFileDialog(const QString &folder);
     QString DataFolder() const;
+    QString ChooseExportFileDialog(const QStringList &filters, const QString &folder, const QString &proposedName,
+                                   int *filterIndex);
+    QString ChooseExport(const QStringList &filters, const QString &folder, int *filterIndex);
+    void PrintChartNow();
 
     std::unique_ptr<TExchangeDriver> m_driver;
     TSelectPortFrm *m_selectPort = nullptr;
@@ -136,4 +158,6 @@ private:
     bool m_startFailed = false;
     bool m_suspended = false;
     bool m_ownsGlobals = false;
+    std::shared_ptr<QPrinter> m_printer; // made on first use
+    QString m_exportFolder;              // where the last export went: the bitmap's dialog opens there
 };
