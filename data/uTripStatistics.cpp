@@ -21,28 +21,31 @@ int StepSeconds(TDateTime from, TDateTime to)
     return static_cast<int>(std::clamp(seconds, -limit, limit));
 }
 
-// Welford's running mean and variance, and the first time each extreme was reached.
+// Sums of the values and their squares taken about the first value (which keeps the variance
+// exact for readings that differ little), and the first time each extreme was reached.
 struct TChannelAccumulator
 {
     long long n = 0;
-    double mean = 0, m2 = 0;
+    double shift = 0, sum = 0, sumSquares = 0;
     double min = 0, max = 0;
     TDateTime minTime = 0, maxTime = 0;
 
     void Add(double x, TDateTime time)
     {
-        if (n == 0 || x < min) {
+        if (n == 0) {
+            shift = min = max = x;
+            minTime = maxTime = time;
+        } else if (x < min) {
             min = x;
             minTime = time;
-        }
-        if (n == 0 || x > max) {
+        } else if (x > max) {
             max = x;
             maxTime = time;
         }
         ++n;
-        const double delta = x - mean;
-        mean += delta / static_cast<double>(n);
-        m2 += delta * (x - mean);
+        const double d = x - shift;
+        sum += d;
+        sumSquares += d * d;
     }
 
     TChannelStatistics Result() const
@@ -51,12 +54,13 @@ struct TChannelAccumulator
         s.Measured = true;
         if (n == 0)
             return s;
+        const double count = static_cast<double>(n);
         s.Min = min;
         s.Max = max;
         s.MinTime = minTime;
         s.MaxTime = maxTime;
-        s.Mean = mean;
-        s.StdDev = n > 1 ? std::sqrt(std::max(0.0, m2 / static_cast<double>(n - 1))) : 0.0;
+        s.Mean = shift + sum / count;
+        s.StdDev = n > 1 ? std::sqrt(std::max(0.0, (sumSquares - sum * sum / count) / (count - 1))) : 0.0;
         return s;
     }
 };
@@ -130,6 +134,13 @@ TMeanKineticAccumulator::TMeanKineticAccumulator(double activationEnergy)
 
 void TMeanKineticAccumulator::Add(double tempC)
 {
+    // A logger's temperature changes slowly: most samples repeat the one before, whose term
+    // is known.
+    if (m_count > 0 && tempC == m_lastTemp && m_lastMax == m_maxExponent) {
+        m_scaledSum += m_lastTerm;
+        ++m_count;
+        return;
+    }
     const double kelvin = tempC + KelvinOffset;
     if (!(std::isfinite(kelvin) && kelvin > 0)) {
         m_invalid = true;
@@ -138,14 +149,19 @@ void TMeanKineticAccumulator::Add(double tempC)
     const double exponent = -m_ratio / kelvin;
     if (m_count == 0) {
         m_maxExponent = exponent;
+        m_lastTerm = 1.0;
         m_scaledSum = 1.0;
     } else if (exponent > m_maxExponent) {
         // The new term is the largest: rescale what was summed to it.
         m_scaledSum = m_scaledSum * std::exp(m_maxExponent - exponent) + 1.0;
         m_maxExponent = exponent;
+        m_lastTerm = 1.0;
     } else {
-        m_scaledSum += std::exp(exponent - m_maxExponent);
+        m_lastTerm = std::exp(exponent - m_maxExponent);
+        m_scaledSum += m_lastTerm;
     }
+    m_lastTemp = tempC;
+    m_lastMax = m_maxExponent;
     ++m_count;
 }
 

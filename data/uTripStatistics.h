@@ -121,6 +121,7 @@ private:
     double m_scaledSum = 0;   // sum of exp(exponent - m_maxExponent)
     long long m_count = 0;
     bool m_invalid = false;
+    double m_lastTemp = 0, m_lastTerm = 0, m_lastMax = 0; // the previous sample's term
 };
 
 std::optional<double> MeanKineticTemperature(const std::vector<double> &tempsC,

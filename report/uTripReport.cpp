@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -325,7 +326,6 @@ void TTripReport::DrawSamplePage(QPainter &p, int index) const
             channels.push_back(c);
     constexpr double numberWidth = 60, timeWidth = 150, valueWidth = 86;
     const QFont heading = ReportFont(9, true), body = ReportFont(9), marked = ReportFont(9, true);
-    const QFontMetricsF fmBody(body), fmMarked(marked);
 
     p.setFont(heading);
     p.drawText(QPointF(x + 3, y + 11), t.Number);
@@ -345,43 +345,57 @@ void TTripReport::DrawSamplePage(QPainter &p, int index) const
     const bool humidity = ModelHasChannel(m_data.Model, TChannel::Humidity);
     const size_t from = static_cast<size_t>(index - 1) * m_rowsPerPage;
     const size_t to = std::min(m_rows.size(), from + m_rowsPerPage);
+    // A row is drawn as one text with tab stops: the number and the time from the left, the
+    // values right-aligned in their columns. Shaping and writing one text a row instead of one
+    // a cell is what keeps a thousand pages of samples within seconds.
+    QTextOption rowOption;
+    rowOption.setWrapMode(QTextOption::NoWrap);
+    rowOption.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QList<QTextOption::Tab> tabs = {QTextOption::Tab(numberWidth - 3, QTextOption::LeftTab)};
+    for (size_t c = 0; c < channels.size(); ++c)
+        tabs << QTextOption::Tab(numberWidth + timeWidth + (c + 1) * valueWidth - 17, QTextOption::RightTab);
+    rowOption.setTabs(tabs);
+    const QString tab = QStringLiteral("\t");
+    p.setFont(body);
     for (size_t r = from; r < to; ++r, y += kRowHeight) {
         const TAnalyValueRec &s = m_data.Values[m_rows[r]];
-        const double baseline = y + 11;
-        p.setFont(body);
-        p.drawText(QPointF(x + 3, baseline), QString::number(r + 1));
+        const QRectF rowRect(x + 3, y, m_page.width() - 2 * Margin, kRowHeight);
+        QString line = QString::number(r + 1) + tab;
         if (IsZeroSample(s)) {
-            p.drawText(QPointF(x + numberWidth, baseline), t.Undecodable);
+            p.drawText(rowRect, line + t.Undecodable, rowOption);
             continue;
         }
-        p.drawText(QPointF(x + numberWidth, baseline), ReportTime(s.Time));
+        line += ReportTime(s.Time);
         for (size_t c = 0; c < channels.size(); ++c) {
             const double v = ChannelValue(s, channels[c]);
             // Out of limit: bold red with an arrow pointing the way the limit was broken.
-            QString mark;
+            const char *mark = nullptr;
             if (channels[c] == TChannel::TempC) {
                 if (lim.TempHigh && v > *lim.TempHigh)
-                    mark = QString::fromUtf8("▲");
+                    mark = "▲";
                 else if (lim.TempLow && v < *lim.TempLow)
-                    mark = QString::fromUtf8("▼");
+                    mark = "▼";
             } else if (channels[c] == TChannel::Humidity && humidity) {
                 if (lim.HumiHigh && v > *lim.HumiHigh)
-                    mark = QString::fromUtf8("▲");
+                    mark = "▲";
                 else if (lim.HumiLow && v < *lim.HumiLow)
-                    mark = QString::fromUtf8("▼");
+                    mark = "▼";
             }
-            const QString text = ReportNumber(v);
+            line += tab;
+            if (!mark) {
+                line += ReportNumber(v);
+                continue;
+            }
             const double right = x + numberWidth + timeWidth + (c + 1) * valueWidth - 14;
-            if (mark.isEmpty()) {
-                p.drawText(QPointF(right - fmBody.horizontalAdvance(text), baseline), text);
-            } else {
-                p.save();
-                p.setFont(marked);
-                p.setPen(kFailColour);
-                p.drawText(QPointF(right - fmMarked.horizontalAdvance(text), baseline), text + mark);
-                p.restore();
-            }
+            p.save();
+            p.setFont(marked);
+            p.setPen(kFailColour);
+            p.drawText(QRectF(right - valueWidth, y, valueWidth, kRowHeight), Qt::AlignRight | Qt::AlignVCenter,
+                       ReportNumber(v));
+            p.drawText(QRectF(right + 1, y, 13, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(mark));
+            p.restore();
         }
+        p.drawText(rowRect, line, rowOption);
     }
 }
 

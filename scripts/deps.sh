@@ -9,6 +9,7 @@ packages=(
   libqcustomplot-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
+  poppler-utils
 )
 
 missing=()

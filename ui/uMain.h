@@ -85,6 +85,8 @@ public:
     QAction *actOpen, *actSave, *actPrint, *actPrtView, *actExport, *actExpBMP, *actConn, *actDisConn, *actSetup,
         *actDownLoad, *actDelete, *actFileList, *actDataList, *actQuery, *actAbout, *actHelp, *actQuit, *actOriginal,
         *actPrintSetup, *actRestoryFact, *actFastOffSet;
+    // The trip report of the current data set (File menu, toolbar, chart panel).
+    QAction *actReport = nullptr;
 
     QToolBar *dxToolBar;
     QMenu *menuFile, *menuCommunction, *menuView, *menuAbout, *memLang, *mInterFace;
@@ -108,6 +110,7 @@ public:
     void actRestoryFactExecute();
     void memLangcnClick(QAction *button);
     void mClass_tyleClick(QAction *button);
+    void actReportExecute();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -125,6 +128,9 @@ private:
     QString ChooseSaveFileDialog(const QString &folder, const QString &proposedName);
     QString ChooseOpenFileDialog(const QString &folder);
     QString DataFolder() const;
+    void ApplyReportTexts();
+    void UpdateReportAction();
+    void AttachReportAction();
 
     std::unique_ptr<TExchangeDriver> m_driver;
     TSelectPortFrm *m_selectPort = nullptr;

@@ -73,6 +73,7 @@ void TMainFrm::CreateActions()
     actPrintSetup = MakeAction("actPrintSetup", nullptr);
     actRestoryFact = MakeAction("actRestoryFact", nullptr);
     actFastOffSet = MakeAction("actFastOffSet", nullptr);
+    actReport = MakeAction("actReport", "act_report");
     actDisConn->setVisible(false);
     actHelp->setShortcut(QKeySequence(Qt::Key_F1));
     actHelp->setShortcutContext(Qt::WindowShortcut);
@@ -93,6 +94,7 @@ void TMainFrm::CreateActions()
     Bind(actHelp, [this] { actHelpExecute(); });
     Bind(actQuit, [this] { close(); });
     Bind(actRestoryFact, [this] { actRestoryFactExecute(); });
+    Bind(actReport, [this] { actReportExecute(); });
     // actPrint, actPrtView, actPrintSetup, actExport and actExpBMP get their bodies with the
     // print and export functions; actFastOffSet with the calibration window.
 }
@@ -122,7 +124,7 @@ void TMainFrm::CreateMenus()
     memBMP->setObjectName(QStringLiteral("memBMP"));
     mirror(memBMP, actExpBMP);
     menuFile->addSeparator();
-    menuFile->addActions({actPrint, actPrtView, actPrintSetup});
+    menuFile->addActions({actPrint, actPrtView, actReport, actPrintSetup});
     menuFile->addSeparator();
     menuFile->addActions({actRestoryFact, actFastOffSet});
     menuFile->addSeparator();
@@ -195,7 +197,7 @@ void TMainFrm::CreateMenus()
     dxToolBar->setIconSize(QSize(32, 32));
     dxToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     dxToolBar->toggleViewAction()->setEnabled(false);
-    const QList<QList<QAction *>> groups = {{actOpen, actSave},          {actPrint, actPrtView},
+    const QList<QList<QAction *>> groups = {{actOpen, actSave},          {actPrint, actPrtView, actReport},
                                             {actExport, actExpBMP},      {actConn, actDisConn, actSetup},
                                             {actDownLoad, actDelete},    {actFileList, actDataList, actQuery},
                                             {actAbout, actHelp, actQuit}};
