@@ -225,7 +225,11 @@ void DrawReportChart(QPainter &p, const QRectF &area, const TAnalyRec &data, con
         p.setPen(QPen(l.Colour, 1, Qt::DashLine));
         p.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         const QString label = *l.Name + QLatin1Char(' ') + ReportNumber(a.Limit);
-        p.drawText(QPointF(plot.right() - fm.horizontalAdvance(label) - 4, y - 3), label);
+        // On a white ground, so a curve passing under it does not hide it.
+        const QRectF box(plot.right() - fm.horizontalAdvance(label) - 6, y - 3 - fm.ascent(),
+                         fm.horizontalAdvance(label) + 4, fm.height());
+        p.fillRect(box, Qt::white);
+        p.drawText(QPointF(box.left() + 2, y - 3), label);
     }
     p.setClipping(false);
     p.setPen(QPen(ColourFrame, 1));

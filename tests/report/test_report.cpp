@@ -85,10 +85,14 @@ TEST(TripReport, PdfTextInEachLanguage)
     const TAnalyRec data = TripData();
     for (int lang : {1033, 2052, 1028}) {
         SCOPED_TRACE(lang);
-        const TReportOptions options = Options(lang);
+        TReportOptions options = Options(lang);
+        options.IncludeSamples = true;
+        options.Note = QStringLiteral("Pallet 3, truck 12: ") + options.Texts.Note;
         const QString pdf = dir.filePath(QStringLiteral("report-%1.pdf").arg(lang));
         const TReportStatus status = WriteTripReportPdf(pdf, data, options);
         ASSERT_TRUE(status.Ok()) << status.Detail.toStdString();
+        if (qEnvironmentVariableIsSet("ZR907_UI_SNAPSHOT"))
+            QFile::copy(pdf, qEnvironmentVariable("ZR907_UI_SNAPSHOT") + QStringLiteral("/report-%1.pdf").arg(lang));
 
         const TTripStatistics stats = ComputeTripStatistics(data, options.Trip);
         const TReportTexts &t = options.Texts;
@@ -106,7 +110,9 @@ TEST(TripReport, PdfTextInEachLanguage)
             t.Verdict + QStringLiteral(":") + t.VerdictFailed,
             QStringLiteral("2"), // excursions
             ReportTime(stats.Alarm(TAlarmKind::TempHigh).FirstStart),
-            t.PageOf.arg(1).arg(1),
+            t.PageOf.arg(1).arg(2),
+            t.PageOf.arg(2).arg(2),
+            QStringLiteral("Pallet 3, truck 12: ") + t.Note,
             t.MadeAt.arg(QStringLiteral("2024-06-04 08:30:00")),
         };
         for (const QString &e : expected)

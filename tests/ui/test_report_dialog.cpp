@@ -192,6 +192,9 @@ TEST_P(ReportDialogLanguageTest, TextsOfTheLanguage)
         for (QWidget *w : dialog->findChildren<QWidget *>())
             EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->metaObject()->className();
         if (qEnvironmentVariableIsSet("ZR907_UI_SNAPSHOT"))
+            window->grab().save(qEnvironmentVariable("ZR907_UI_SNAPSHOT") +
+                                QStringLiteral("/report-window-%1.png").arg(GetParam()));
+        if (qEnvironmentVariableIsSet("ZR907_UI_SNAPSHOT"))
             dialog->grab().save(qEnvironmentVariable("ZR907_UI_SNAPSHOT") +
                                 QStringLiteral("/report-dialog-%1.png").arg(GetParam()));
         dialog->btnCancel->click();
