@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fonts-noto-mono fonts-dejavu-core
   qt6-translations-l10n
-  shared-mime-info
+  shared-mime-info poppler-utils
   "$@"
 )
 

@@ -77,6 +77,7 @@ bool TMainFrm::FormCreate(const QString &exeName, std::unique_ptr<BridgeLibrary>
     LangIniObj->Load();
     ChartView = nullptr;
     ApplyTexts();
+    ApplyReportTexts();
     ApplyBarStyle(PubShareInfo->InterFaceCode);
     SetLinked(false);
     UpdateActions();
@@ -325,6 +326,7 @@ void TMainFrm::ShowDataView(int tag)
         ChartView->setObjectName(QStringLiteral("ChartView"));
         ChartView->setEnabled(!m_suspended);
         setCentralWidget(ChartView);
+        AttachReportAction();
     }
     ChartView->ShowView(tag);
 }
@@ -373,8 +375,28 @@ void TMainFrm::actSetupExecute()
         ShowPortError();
         return;
     }
-    // The setup dialog comes with the device configuration windows; until then a linked
-    // logger has nothing more to show here.
+    if (!m_driver->Linked || !MakeSetupDialog)
+        return;
+    // Made afresh at every opening, so every field starts empty, and destroyed at closing.
+    std::unique_ptr<TSetupDialogBase> dialog(MakeSetupDialog(this));
+    if (!dialog)
+        return;
+    const QString prefix = LangText("Device Setup: ", "设备设置: ", "設備設置: ");
+    if (!prefix.isNull())
+        dialog->setWindowTitle(prefix + m_driver->Cmd.DeviceInfo.DeviceName);
+    m_driver->Ready = true;
+    m_setupDialog = dialog.get();
+    dialog->exec();
+    m_setupDialog = nullptr;
+    dialog.reset();
+    RefreshChart();
+}
+
+ISetupDialogLink *TMainFrm::SetupDialog()
+{
+    // Once closed (by the user or by an accepted restore) the dialog takes no more write-backs,
+    // although its exec() has not returned yet.
+    return m_setupDialog && m_setupDialog->isVisible() ? m_setupDialog : nullptr;
 }
 
 void TMainFrm::actQueryExecute()

@@ -3,6 +3,7 @@
 #include "uDataChart.h"
 #include "uExchangeDriver.h"
 #include "uExchangeHost.h"
+#include "uSetupDialogBase.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -15,6 +16,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QToolBar;
 class QUrl;
 class THelpFrm;
@@ -60,7 +62,7 @@ public:
     void SetNormalCursor() override;
     void ApplyLinkActions(const TLinkActions &actions) override;
     void SuspendActions(bool suspended) override;
-    ISetupDialogLink *SetupDialog() override { return nullptr; }
+    ISetupDialogLink *SetupDialog() override;
     ICalibrationLink *CalibrationWindow() override { return nullptr; }
     void AddDownloadedDataSet(const TAnalyRec &dataSet) override;
     bool ChoosePort(const QStringList &ports, QString *chosen) override;
@@ -79,6 +81,9 @@ public:
     std::function<QString(const QString &folder)> ChooseOpenFile;
     // Opens a document with the desktop's viewer (the help PDF).
     std::function<bool(const QUrl &url)> OpenUrl;
+    // Makes the device setup dialog for Setup; set by the program (the dialog lives in a layer
+    // above this one). Without it Setup opens nothing.
+    std::function<TSetupDialogBase *(TMainFrm *mainFrm)> MakeSetupDialog;
 
     // Reads a *.log file into the file list as Open does after its dialog (also for files
     // given on the command line, as the desktop does when a data file is opened).
@@ -93,6 +98,8 @@ public:
     QAction *actOpen, *actSave, *actPrint, *actPrtView, *actExport, *actExpBMP, *actConn, *actDisConn, *actSetup,
         *actDownLoad, *actDelete, *actFileList, *actDataList, *actQuery, *actAbout, *actHelp, *actQuit, *actOriginal,
         *actPrintSetup, *actRestoryFact, *actFastOffSet;
+    // The trip report of the current data set (File menu, toolbar, chart panel).
+    QAction *actReport = nullptr;
 
     QToolBar *dxToolBar;
     QMenu *menuFile, *menuCommunction, *menuView, *menuAbout, *memLang, *mInterFace;
@@ -116,6 +123,24 @@ public:
     void actRestoryFactExecute();
     void memLangcnClick(QAction *button);
     void mClass_tyleClick(QAction *button);
+    void actReportExecute();
+
+    // Export and print (uMainExport.cpp).
+    void ExportDataList(); // actExport
+    void actExpBMPExecute();
+    void actPrintExecute();
+    void actPrintSetupExecute();
+    void actPrtViewExecute();
+    // The printer that print, print setup and the preview share; print setup's choices stay.
+    QPrinter *Printer();
+    // The save dialog of the exports, replaceable so that tests can answer it: the filters,
+    // the folder and the proposed name in; the chosen path (empty when the user cancelled)
+    // and the index of the chosen filter out.
+    std::function<QString(const QStringList &filters, const QString &folder, const QString &proposedName,
+                          int *filterIndex)>
+        ChooseExportFile;
+    // The print dialog of actPrintSetup, replaceable likewise; true when the user confirmed.
+    std::function<bool(QPrinter *printer)> ExecPrintDialog;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -133,10 +158,20 @@ private:
     QString ChooseSaveFileDialog(const QString &folder, const QString &proposedName);
     QString ChooseOpenFileDialog(const QString &folder);
     QString DataFolder() const;
+    QString ChooseExportFileDialog(const QStringList &filters, const QString &folder, const QString &proposedName,
+                                   int *filterIndex);
+    QString ChooseExport(const QStringList &filters, const QString &folder, int *filterIndex);
+    void PrintChartNow();
+    void ApplyReportTexts();
+    void UpdateReportAction();
+    void AttachReportAction();
 
     std::unique_ptr<TExchangeDriver> m_driver;
     TSelectPortFrm *m_selectPort = nullptr;
+    TSetupDialogBase *m_setupDialog = nullptr; // while Setup shows it
     bool m_startFailed = false;
     bool m_suspended = false;
     bool m_ownsGlobals = false;
+    std::shared_ptr<QPrinter> m_printer; // made on first use
+    QString m_exportFolder;              // where the last export went: the bitmap's dialog opens there
 };
