@@ -63,6 +63,7 @@ TAppPaths TAppPaths::ForExecutable(const QString &exeName, const TUserFolders &u
         paths.ParaFile = paths.LangDir + QStringLiteral("/para.ini");
         paths.HelpDir = paths.AppDir + QStringLiteral("Help/");
         paths.DataDir = paths.AppDir + QStringLiteral("data/");
+        paths.ExportDir = paths.AppDir;
     } else {
         QString config = user.ConfigDir;
         if (config.isEmpty())
@@ -82,6 +83,8 @@ TAppPaths TAppPaths::ForExecutable(const QString &exeName, const TUserFolders &u
         paths.HelpDir = share + QStringLiteral("/help/");
         paths.DataDir = WithSlash(QDir::cleanPath(documents)) + QStringLiteral("ZR907/");
         paths.DefaultsDir = share + QStringLiteral("/SystemIni");
+        // The installed program's folder is not the user's to write in.
+        paths.ExportDir = paths.DataDir;
     }
     paths.SysIniFile = paths.SysIniDir + QStringLiteral("/sys.ini");
     qCDebug(lcPaths).noquote() << "layout" << (paths.Layout == TLayout::Installed ? "installed" : "portable")

@@ -42,6 +42,7 @@ public:
     QString ParaFile;    // the calibration references
     QString HelpDir;     // folder of the help documents, with a trailing "/"
     QString DataDir;     // where data sets are saved and opened by default, with a trailing "/"
+    QString ExportDir;   // where the export dialog opens: the program's folder, or DataDir when installed
     QString DefaultsDir; // installed layout: the shipped settings copied on first start; else empty
 
     // Installed layout: creates the configuration folder and copies each shipped default that

@@ -42,18 +42,18 @@ TEST_F(AppPathsTest, LayoutFollowsWhereTheProgramLies)
         const char *exe;
         const char *makeDir; // a folder created first, or nullptr
         TAppPaths::TLayout layout;
-        const char *sysIniDir, *langDir, *paraFile, *helpDir, *dataDir;
+        const char *sysIniDir, *langDir, *paraFile, *helpDir, *dataDir, *exportDir;
     };
     const Case cases[] = {
         // A build or a copy in a folder of its own: everything beside the program.
         {"build/bin/ZR907ABC", nullptr, TAppPaths::TLayout::Portable, "build/bin/SystemIni", "build/bin/SystemIni/lang",
-         "build/bin/SystemIni/lang/para.ini", "build/bin/Help/", "build/bin/data/"},
+         "build/bin/SystemIni/lang/para.ini", "build/bin/Help/", "build/bin/data/", "build/bin/"},
         // Installed: settings per user, data in the documents, texts and help shared.
         {"usr/bin/ZR907ABC", nullptr, TAppPaths::TLayout::Installed, "home/.config/ZR907ABC", "usr/share/zr907/lang",
-         "home/.config/ZR907ABC/para.ini", "usr/share/zr907/help/", "home/Documents/ZR907/"},
+         "home/.config/ZR907ABC/para.ini", "usr/share/zr907/help/", "home/Documents/ZR907/", "home/Documents/ZR907/"},
         // A SystemIni folder beside the program makes it portable even in a prefix.
         {"usr/bin/ZR907ABC", "usr/bin/SystemIni", TAppPaths::TLayout::Portable, "usr/bin/SystemIni",
-         "usr/bin/SystemIni/lang", "usr/bin/SystemIni/lang/para.ini", "usr/bin/Help/", "usr/bin/data/"},
+         "usr/bin/SystemIni/lang", "usr/bin/SystemIni/lang/para.ini", "usr/bin/Help/", "usr/bin/data/", "usr/bin/"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.exe);
@@ -68,6 +68,7 @@ TEST_F(AppPathsTest, LayoutFollowsWhereTheProgramLies)
         EXPECT_EQ(paths.ParaFile, base + c.paraFile);
         EXPECT_EQ(paths.HelpDir, base + c.helpDir);
         EXPECT_EQ(paths.DataDir, base + c.dataDir);
+        EXPECT_EQ(paths.ExportDir, base + c.exportDir);
     }
 }
 
