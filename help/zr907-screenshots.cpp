@@ -5,11 +5,12 @@
 // For every language it starts the program's main window from a temporary program folder,
 // connects it to an emulated ZR907B logger (zr907-sim on a pseudo-terminal), downloads a day of
 // samples and photographs the windows a user sees: <output>/<manual>/main.png, datalist.png,
-// query.png, about.png, setup.png (when the build has the setup dialog). Because the pictures
+// query.png, about.png, setup.png. Because the pictures
 // come from the windows themselves, the manuals never show an outdated window.
 #include "SimProcess.h"
 #include "uAppPaths.h"
 #include "uBridgeLibrary.h"
+#include "uDeviceSetup.h"
 #include "uMain.h"
 #include "uMessageHint.h"
 #include "uPubShareInfo.h"
@@ -53,7 +54,7 @@ bool SavePng(const QPixmap &picture, const QString &file)
 // Runs start, which opens a modal dialog, photographs the dialog once it is laid out and
 // closes it with Cancel. Message boxes that come first (none are expected) are answered OK.
 // False when no dialog came.
-bool GrabModal(const std::function<void()> &start, const QString &file)
+bool GrabModal(const std::function<void()> &start, const QString &file, int settleMs = 300)
 {
     bool grabbed = false;
     QTimer poll;
@@ -68,7 +69,7 @@ bool GrabModal(const std::function<void()> &start, const QString &file)
             return;
         }
         poll.stop();
-        QTest::qWait(300); // let it finish its first layout and paint
+        QTest::qWait(settleMs); // let it finish its first layout and paint (and its reading)
         grabbed = SavePng(modal->grab(), file);
         if (auto *dialog = qobject_cast<QDialog *>(modal))
             dialog->reject();
@@ -124,6 +125,7 @@ bool ShootLanguage(int langCode, const QString &langDir, const QString &outDir)
         std::make_unique<BridgeLibrary>(program.filePath(QStringLiteral("no-sysfs")),
                                         program.filePath(QStringLiteral("no-dev")), QStringList{sim.LinkPath()});
     auto window = std::make_unique<TMainFrm>(program.filePath(QStringLiteral("ZR907ABC")), std::move(bridges));
+    InstallSetupWindows(*window); // as the program does
     window->resize(1100, 700);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
@@ -147,8 +149,8 @@ bool ShootLanguage(int langCode, const QString &langDir, const QString &outDir)
     window->actFileList->trigger();
     ok = GrabModal([&] { window->actQuery->trigger(); }, dir + QStringLiteral("/query.png")) && ok;
     ok = GrabModal([&] { window->actAbout->trigger(); }, dir + QStringLiteral("/about.png")) && ok;
-    // The setup dialog, in builds that have it (a build without it opens nothing).
-    GrabModal([&] { window->actSetup->trigger(); }, dir + QStringLiteral("/setup.png"));
+    // The setup dialog reads the logger as it opens: photograph it once the reply is in.
+    ok = GrabModal([&] { window->actSetup->trigger(); }, dir + QStringLiteral("/setup.png"), 2000) && ok;
 
     window.reset();
     FreeMessageHintFrm();
