@@ -1,3 +1,4 @@
+#include "uFastOffset.h"
 #include "uMain.h"
 #include "uMessageHint.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char **argv)
     int result = 1;
     {
         TMainFrm mainFrm;
+        InstallFastOffsetFrm(mainFrm);
         if (!mainFrm.StartFailed()) {
             // The window opens filling the work area; restored, it has its own 1100 x 700.
             mainFrm.showMaximized();

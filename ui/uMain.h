@@ -5,6 +5,7 @@
 #include "uExchangeHost.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -59,7 +60,7 @@ public:
     void ApplyLinkActions(const TLinkActions &actions) override;
     void SuspendActions(bool suspended) override;
     ISetupDialogLink *SetupDialog() override { return nullptr; }
-    ICalibrationLink *CalibrationWindow() override { return nullptr; }
+    ICalibrationLink *CalibrationWindow() override;
     void AddDownloadedDataSet(const TAnalyRec &dataSet) override;
     bool ChoosePort(const QStringList &ports, QString *chosen) override;
     void ShowConnectionState(bool connected, const QString &statusText, const QString &caption) override;
@@ -80,6 +81,12 @@ public:
 
     QString HelpFile;
     TDataChartFrm *ChartView = nullptr;
+
+    // Makes the fast calibration window, owned by this window; the device configuration layer
+    // provides it and the program wires it in (without it actFastOffSet opens nothing). The
+    // window destroys itself when closed, which clears FastOffsetFrm.
+    std::function<QWidget *(TMainFrm *)> CreateFastOffsetFrm;
+    QPointer<QWidget> FastOffsetFrm;
 
     // The actions, named as in the action list.
     QAction *actOpen, *actSave, *actPrint, *actPrtView, *actExport, *actExpBMP, *actConn, *actDisConn, *actSetup,
@@ -106,6 +113,7 @@ public:
     void actAboutExecute();
     void actHelpExecute();
     void actRestoryFactExecute();
+    void actFastOffSetExecute();
     void memLangcnClick(QAction *button);
     void mClass_tyleClick(QAction *button);
 

@@ -93,8 +93,9 @@ void TMainFrm::CreateActions()
     Bind(actHelp, [this] { actHelpExecute(); });
     Bind(actQuit, [this] { close(); });
     Bind(actRestoryFact, [this] { actRestoryFactExecute(); });
+    Bind(actFastOffSet, [this] { actFastOffSetExecute(); });
     // actPrint, actPrtView, actPrintSetup, actExport and actExpBMP get their bodies with the
-    // print and export functions; actFastOffSet with the calibration window.
+    // print and export functions.
 }
 
 void TMainFrm::CreateMenus()

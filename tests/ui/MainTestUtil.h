@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 // Answers every modal window the program opens while it is alive: message boxes get the next
@@ -33,6 +34,9 @@ public:
     QStringList texts;        // message box texts, in order
     std::deque<int> answers;  // 1 OK, 2 Cancel
     QStringList otherDialogs; // object names of other modal windows that came
+    // Answers a modal dialog that is no message box; when it returns false (or is unset) the
+    // dialog is recorded in otherDialogs and rejected.
+    std::function<bool(QDialog *)> answerOther;
 
 private:
     void Poll()
@@ -48,6 +52,8 @@ private:
                 answers.pop_front();
             (answer == 1 ? box->btn1 : box->btn2)->click();
         } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+            if (answerOther && answerOther(dialog))
+                return;
             otherDialogs << dialog->objectName();
             dialog->reject();
         }
