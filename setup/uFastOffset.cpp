@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShowEvent>
 
 #include <charconv>
@@ -213,9 +214,15 @@ void TfastOffsetFrm::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous()) {
         if (!m_centred && parentWidget()) {
+            // Centred on the main window, but never pushed off the screen by a small one.
             m_centred = true;
             QRect frame = frameGeometry();
             frame.moveCenter(parentWidget()->frameGeometry().center());
+            if (const QScreen *screen = parentWidget()->screen()) {
+                const QRect room = screen->availableGeometry();
+                frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())));
+                frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
+            }
             move(frame.topLeft());
         }
         FormShow();

@@ -44,7 +44,7 @@ public:
     }
 };
 
-QLineEdit *MakeEdit(QWidget *parent, const char *name, int width = 60)
+QLineEdit *MakeEdit(QWidget *parent, const char *name, int width = 50)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
@@ -64,15 +64,22 @@ QLabel *MakeLabel(QWidget *parent, const char *text)
     return label;
 }
 
-// Three labelled offset edits, temperature, humidity and pressure, one a row.
-void AddOffsetRows(QGridLayout *grid, const std::array<QLineEdit *, 3> &edits)
+// A group box with three labelled offset edits named `names`: temperature, humidity and
+// pressure, one a row, in the box's grid.
+QGroupBox *OffsetBox(QWidget *parent, const QString &title, const char *name, const std::array<const char *, 3> &names,
+                     std::array<QLineEdit **, 3> edits)
 {
+    auto *box = new QGroupBox(title, parent);
+    box->setObjectName(QLatin1String(name));
+    auto *grid = new QGridLayout(box);
     const char *const texts[3] = {"温度偏差", "湿度偏差", "气压偏差"};
-    for (int r = 0; r < 3; ++r) {
-        grid->addWidget(MakeLabel(grid->parentWidget(), texts[r]), r, 0);
-        grid->addWidget(edits[static_cast<size_t>(r)], r, 1);
-        FilterOffsetChars(edits[static_cast<size_t>(r)]);
+    for (size_t r = 0; r < 3; ++r) {
+        *edits[r] = MakeEdit(box, names[r]);
+        FilterOffsetChars(*edits[r]);
+        grid->addWidget(MakeLabel(box, texts[r]), static_cast<int>(r), 0);
+        grid->addWidget(*edits[r], static_cast<int>(r), 1);
     }
+    return box;
 }
 
 QString Numbered(const char *name, int n)
@@ -218,30 +225,20 @@ QWidget *TfastOffsetFrm::CreateBottomRow()
     layout->addLayout(choice);
 
     // Deviations typed by the operator.
-    grp8 = new QGroupBox(U("自定义偏差数据"), row);
-    grp8->setObjectName(QStringLiteral("grp8"));
-    auto *typed = new QGridLayout(grp8);
-    edtPCT = MakeEdit(grp8, "edtPCT");
-    edtPCRH = MakeEdit(grp8, "edtPCRH");
-    edtPCHPa = MakeEdit(grp8, "edtPCHPa");
-    AddOffsetRows(typed, {edtPCT, edtPCRH, edtPCHPa});
+    grp8 =
+        OffsetBox(row, U("自定义偏差数据"), "grp8", {"edtPCT", "edtPCRH", "edtPCHPa"}, {&edtPCT, &edtPCRH, &edtPCHPa});
     for (QLineEdit *edit : {edtPCT, edtPCRH, edtPCHPa})
         edit->installEventFilter(this); // entering one shows the range in the status bar
     layout->addWidget(grp8);
 
     // The logger's manufacturer offsets as last read, and the button that reads them.
-    auto *offsets = new QGroupBox(row);
-    offsets->setObjectName(QStringLiteral("grpFactoryOffset"));
-    auto *read = new QGridLayout(offsets);
-    _edtTOffset = MakeEdit(offsets, "_edtTOffset");
-    _edtHOffset = MakeEdit(offsets, "_edtHOffset");
-    _edtPOffset = MakeEdit(offsets, "_edtPOffset");
-    AddOffsetRows(read, {_edtTOffset, _edtHOffset, _edtPOffset});
+    QGroupBox *offsets = OffsetBox(row, QString(), "grpFactoryOffset", {"_edtTOffset", "_edtHOffset", "_edtPOffset"},
+                                   {&_edtTOffset, &_edtHOffset, &_edtPOffset});
     for (QLineEdit *edit : {_edtTOffset, _edtHOffset, _edtPOffset})
         edit->setEnabled(false);
     Button1 = new QPushButton(U("读取厂商偏移数据"), offsets);
     Button1->setObjectName(QStringLiteral("Button1"));
-    read->addWidget(Button1, 3, 0, 1, 2);
+    static_cast<QGridLayout *>(offsets->layout())->addWidget(Button1, 3, 0, 1, 2);
     layout->addWidget(offsets);
 
     auto *actions = new QVBoxLayout;
@@ -253,8 +250,11 @@ QWidget *TfastOffsetFrm::CreateBottomRow()
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     btnclose = new QPushButton(U("退    出"), row);
     btnclose->setObjectName(QStringLiteral("btnclose"));
-    for (QPushButton *button : {calcPc, oneKeyoffset, BitBtn1, btnclose})
+    for (QPushButton *button : {calcPc, oneKeyoffset, BitBtn1, btnclose}) {
+        // Some room either side of the longest caption.
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
         actions->addWidget(button);
+    }
     actions->addStretch();
     layout->addLayout(actions);
     layout->addStretch();
