@@ -311,6 +311,24 @@ TEST_F(FastOffsetTest, SettingsAreShownStoredRoundedAndKeptAcrossARestart)
     EXPECT_EQ(frm->Groups[5].dtpStdTimeg->dateTime(), QDateTime(QDate(2024, 1, 31), QTime(23, 59, 59), Qt::UTC));
 }
 
+TEST_F(FastOffsetTest, AFailedSaveIsReported)
+{
+    // A folder where para.ini should be: the file cannot be written.
+    ASSERT_TRUE(QDir().mkpath(ParaIni()));
+    WriteSysIni(2052);
+    OpenFactoryWindow();
+    Operator op;
+    TfastOffsetFrm *frm = OpenCalibration();
+    ASSERT_NE(frm, nullptr);
+    frm->Groups[0].edtStdTG->setText("25.3");
+    frm->btnPara->click();
+    ASSERT_EQ(op.texts.size(), 1) << op.Shown();
+    EXPECT_TRUE(op.texts[0].startsWith(U("参数保存失败：") + ParaIni())) << op.Shown();
+    // What was typed stays, and the values of this run are kept.
+    EXPECT_EQ(frm->Groups[0].edtStdTG->text(), "25.3");
+    EXPECT_EQ(StdParaObj->FStdTG1, 25.3);
+}
+
 TEST_F(FastOffsetTest, ComputesAgainstTheSamplesInEachGroupsMinute)
 {
     WriteSysIni(2052);
