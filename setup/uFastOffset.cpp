@@ -36,6 +36,8 @@ double RoundDeviation(double deviation)
     if (deviation == 0 || !std::isfinite(deviation))
         return deviation;
     const double product = std::fabs(deviation) * 100;
+    if (!std::isfinite(product))
+        return deviation; // far beyond any offset; the range check refuses it
     double hundredths = std::floor(product);
     // One step of the double below a whole number is that number: differences of decimal
     // values land there (1.15 is 114.99999999999999 hundredths) and would otherwise lose their 5.
