@@ -6,6 +6,7 @@
 #include "uSetupDialogBase.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -61,7 +62,7 @@ public:
     void ApplyLinkActions(const TLinkActions &actions) override;
     void SuspendActions(bool suspended) override;
     ISetupDialogLink *SetupDialog() override;
-    ICalibrationLink *CalibrationWindow() override { return nullptr; }
+    ICalibrationLink *CalibrationWindow() override;
     void AddDownloadedDataSet(const TAnalyRec &dataSet) override;
     bool ChoosePort(const QStringList &ports, QString *chosen) override;
     void ShowConnectionState(bool connected, const QString &statusText, const QString &caption) override;
@@ -85,6 +86,12 @@ public:
 
     QString HelpFile;
     TDataChartFrm *ChartView = nullptr;
+
+    // Makes the fast calibration window, owned by this window; the device configuration layer
+    // provides it and the program wires it in (without it actFastOffSet opens nothing). The
+    // window destroys itself when closed, which clears FastOffsetFrm.
+    std::function<QWidget *(TMainFrm *)> CreateFastOffsetFrm;
+    QPointer<QWidget> FastOffsetFrm;
 
     // The actions, named as in the action list.
     QAction *actOpen, *actSave, *actPrint, *actPrtView, *actExport, *actExpBMP, *actConn, *actDisConn, *actSetup,
@@ -113,6 +120,7 @@ public:
     void actAboutExecute();
     void actHelpExecute();
     void actRestoryFactExecute();
+    void actFastOffSetExecute();
     void memLangcnClick(QAction *button);
     void mClass_tyleClick(QAction *button);
     void actReportExecute();
