@@ -1,4 +1,5 @@
 #include "uDeviceSetup.h"
+#include "uFastOffset.h"
 #include "uMain.h"
 #include "uMessageHint.h"
 #include "uPubShareInfo.h"
@@ -61,6 +62,7 @@ int main(int argc, char **argv)
     {
         TMainFrm mainFrm;
         InstallSetupWindows(mainFrm);
+        InstallFastOffsetFrm(mainFrm);
         if (!mainFrm.StartFailed()) {
             // Qt's own dialogs (Save As, Open) speak the language the window was made in.
             if (PubShareInfo)

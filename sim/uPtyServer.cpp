@@ -1,5 +1,7 @@
 #include "uPtyServer.h"
 
+#include "uLinePace.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -18,7 +20,9 @@ constexpr int64_t kNsPerMs = 1000000;
 // While no one holds the device node open the master reports a hang-up at every poll, so it is
 // looked at on this period instead.
 constexpr int64_t kIdleCheckNs = 20 * kNsPerMs;
-// A paced writer that fell behind (a busy machine) catches up by at most this many bytes at once.
+// A paced writer keeps an absolute schedule: one that fell behind (a busy machine) catches up
+// in packets of at most this many bytes, as a USB bridge delivers them, so the line keeps its
+// rate on average.
 constexpr qsizetype kMaxBurst = 64;
 // Bytes written together when pacing, so the loop wakes about every 1.4 ms at 115 200 baud.
 constexpr qsizetype kPaceBatch = 16;
@@ -169,6 +173,7 @@ void TPtyServer::Unplug()
     m_master = -1;
     RemoveLink();
     m_queue.clear();
+    m_replyBytes = 0;
     m_headStarted = false;
     m_waitWritable = false;
     m_clientOpen = false;
@@ -187,6 +192,7 @@ void TPtyServer::ClientGone()
     // Whatever was on its way is lost with the closed port, as is half a request.
     m_clientOpen = false;
     m_queue.clear();
+    m_replyBytes = 0;
     m_headStarted = false;
     m_waitWritable = false;
     m_model.ResetInput();
@@ -204,7 +210,7 @@ void TPtyServer::ReadRequests(int64_t now)
                 const bool wasIdle = m_queue.empty();
                 for (size_t i = 0; i < plan.Chunks.size(); ++i)
                     m_queue.push_back({plan.Chunks[i], i == 0 ? m_options.ReplyDelayMs : plan.GapMs,
-                                       plan.Unplug && i + 1 == plan.Chunks.size()});
+                                       plan.Unplug && i + 1 == plan.Chunks.size(), i + 1 == plan.Chunks.size()});
                 if (plan.Chunks.empty() && plan.Unplug)
                     m_queue.push_back({QByteArray(), m_options.ReplyDelayMs, true});
                 if (wasIdle && !m_queue.empty())
@@ -237,28 +243,32 @@ void TPtyServer::WriteDue(int64_t now)
             return;
         qsizetype allowed = head.Bytes.size() - m_headSent;
         if (m_options.Pacing) {
-            const qsizetype due = static_cast<qsizetype>((now - m_headStartNs) / nsPerByte) + 1 - m_headSent;
-            if (due > kMaxBurst) {
-                // Behind schedule: carry on at line speed from here rather than burst.
-                m_headStartNs += static_cast<int64_t>((due - kMaxBurst) * nsPerByte);
-                allowed = std::min(allowed, kMaxBurst);
-            } else {
-                allowed = std::min(allowed, due);
-            }
+            // Everything the schedule says is due by now; the schedule itself never moves.
+            allowed = std::min(allowed, PacedBytesDue(m_headStartNs, now, m_headSent, nsPerByte));
         }
         while (allowed > 0) {
-            const ssize_t n = write(m_master, head.Bytes.constData() + m_headSent, static_cast<size_t>(allowed));
+            const qsizetype packet = m_options.Pacing ? std::min(allowed, kMaxBurst) : allowed;
+            const ssize_t n = write(m_master, head.Bytes.constData() + m_headSent, static_cast<size_t>(packet));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
                 m_waitWritable = errno == EAGAIN || errno == EWOULDBLOCK;
                 return;
             }
+            if (n > 0 && m_replyBytes == 0)
+                m_replyFirstNs = MonotonicNs();
             m_headSent += n;
+            m_replyBytes += n;
             allowed -= n;
         }
         if (m_headSent < head.Bytes.size())
             return;
+        if (head.LastOfReply) {
+            if (m_options.ReportSent)
+                PrintLine(QByteArray("SENT ") + QByteArray::number(m_replyBytes) + ' ' +
+                          QByteArray::number(m_replyFirstNs) + ' ' + QByteArray::number(MonotonicNs()));
+            m_replyBytes = 0;
+        }
         // The chunk has left: the next one is timed from the end of its last byte.
         const int64_t end =
             m_options.Pacing ? m_headStartNs + static_cast<int64_t>(head.Bytes.size() * nsPerByte) : now;

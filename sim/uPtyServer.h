@@ -32,6 +32,7 @@ private:
         QByteArray Bytes;
         int DelayMs; // after the previous chunk has left the line, or after the request
         bool UnplugAfter;
+        bool LastOfReply = false;
     };
 
     void ReadRequests(int64_t now);
@@ -62,5 +63,7 @@ private:
     bool m_headStarted = false;
     bool m_waitWritable = false;
     int64_t m_unplugAtNs = -1;
+    int64_t m_replyFirstNs = -1; // when the first byte of the reply on its way was written
+    qsizetype m_replyBytes = 0;  // bytes of that reply written so far
     int64_t m_replugAtNs = -1;
 };

@@ -116,8 +116,13 @@ TSimParse ParseSimOptions(const QStringList &arguments, TSimOptions &o, QString 
                                            QStringLiteral("End (as on SIGTERM) when the parent process ends."));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
                                      QStringLiteral("Log requests and replies as hex on stderr."));
-    p.addOptions({help,  version, link,  model, name,     serial,     samples, seed,  capacity,      interval,
-                  start, clock,   flash, baud,  noPacing, replyDelay, replug,  fault, dieWithParent, verbose});
+    const QCommandLineOption reportSent(
+        QStringLiteral("report-sent"),
+        QStringLiteral("Once the last byte of a reply is written, print \"SENT <bytes> <first> <last>\": the "
+                       "reply's size and when its first and last bytes were written (CLOCK_MONOTONIC, ns)."));
+    p.addOptions({help,     version,    link,     model, name,          serial,  samples,
+                  seed,     capacity,   interval, start, clock,         flash,   baud,
+                  noPacing, replyDelay, replug,   fault, dieWithParent, verbose, reportSent});
 
     if (!p.parse(arguments)) {
         message = p.errorText();
@@ -218,6 +223,7 @@ TSimParse ParseSimOptions(const QStringList &arguments, TSimOptions &o, QString 
     o.Pacing = !p.isSet(noPacing);
     o.DieWithParent = p.isSet(dieWithParent);
     o.Verbose = p.isSet(verbose);
+    o.ReportSent = p.isSet(reportSent);
 
     message = ValidateConfig(o.Logger);
     return message.isEmpty() ? TSimParse::Run : TSimParse::Error;

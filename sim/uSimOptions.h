@@ -20,6 +20,7 @@ struct TSimOptions
     int ReplugAfterMs = -1; // -1: an unplug ends the program
     bool DieWithParent = false;
     bool Verbose = false;
+    bool ReportSent = false; // print "SENT ..." once each reply has left
 
     // 8N1: a start bit, eight data bits and a stop bit per byte.
     double BytesPerSecond() const { return Baud / 10.0; }

@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <qcustomplot.h>
 
 namespace {
@@ -144,16 +146,21 @@ void TDataChartFrm::BuildLeftPanel()
 
 void TDataChartFrm::ApplyGridCaptions()
 {
-    m_listModel->SetCaptions(DataListCaptions(PubShareInfo ? PubShareInfo->LangCode : 0, LangIniObj));
-    // The classic widths, widened where this platform's font would cut a date or a reading.
+    const QStringList captions = DataListCaptions(PubShareInfo ? PubShareInfo->LangCode : 0, LangIniObj);
+    m_listModel->SetCaptions(captions);
+    // The classic widths, widened where this platform's font would cut a caption, a date or a
+    // reading.
     const int widths[TDataListModel::ColumnCount] = {50, 130, 50, 50, 60, 50, 50};
     const QFontMetrics metrics(StringGrid1->font());
+    const QFontMetrics headerMetrics(StringGrid1->horizontalHeader()->font());
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12;
     const int valueWidth = metrics.horizontalAdvance(QStringLiteral("-000.0")) + 12;
     for (int column = 0; column < TDataListModel::ColumnCount; ++column)
-        StringGrid1->setColumnWidth(column, std::max(widths[column], column == 1  ? dateWidth
-                                                                     : column > 1 ? valueWidth
-                                                                                  : 0));
+        StringGrid1->setColumnWidth(column, std::max({widths[column],
+                                                      column == 1  ? dateWidth
+                                                      : column > 1 ? valueWidth
+                                                                   : 0,
+                                                      headerMetrics.horizontalAdvance(captions[column]) + 12}));
 }
 
 void TDataChartFrm::ShowView(int tag)

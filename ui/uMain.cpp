@@ -107,6 +107,8 @@ void TMainFrm::FreeGlobals()
 
 TMainFrm::~TMainFrm()
 {
+    // The calibration window reads the shared objects and this window's view: it goes first.
+    delete FastOffsetFrm.data();
     // The view's data sets and widgets go before the objects they read.
     delete ChartView;
     ChartView = nullptr;
@@ -444,7 +446,24 @@ void TMainFrm::actRestoryFactExecute()
         m_driver->actRestoryFactExecute();
 }
 
+void TMainFrm::actFastOffSetExecute()
+{
+    // One calibration window at a time; pressing again brings the open one forward.
+    if (!FastOffsetFrm && CreateFastOffsetFrm)
+        FastOffsetFrm = CreateFastOffsetFrm(this);
+    if (!FastOffsetFrm)
+        return;
+    FastOffsetFrm->show();
+    FastOffsetFrm->raise();
+    FastOffsetFrm->activateWindow();
+}
+
 // --- IExchangeHost ---------------------------------------------------------------------------------
+
+ICalibrationLink *TMainFrm::CalibrationWindow()
+{
+    return dynamic_cast<ICalibrationLink *>(FastOffsetFrm.data());
+}
 
 int TMainFrm::ShowMessageBox(const QString &text, bool withCancel)
 {

@@ -63,7 +63,7 @@ public:
     void ApplyLinkActions(const TLinkActions &actions) override;
     void SuspendActions(bool suspended) override;
     ISetupDialogLink *SetupDialog() override;
-    ICalibrationLink *CalibrationWindow() override { return nullptr; }
+    ICalibrationLink *CalibrationWindow() override;
     void AddDownloadedDataSet(const TAnalyRec &dataSet) override;
     bool ChoosePort(const QStringList &ports, QString *chosen) override;
     void ShowConnectionState(bool connected, const QString &statusText, const QString &caption) override;
@@ -94,6 +94,12 @@ public:
     QPointer<THelpFrm> HelpWindow;
     TDataChartFrm *ChartView = nullptr;
 
+    // Makes the fast calibration window, owned by this window; the device configuration layer
+    // provides it and the program wires it in (without it actFastOffSet opens nothing). The
+    // window destroys itself when closed, which clears FastOffsetFrm.
+    std::function<QWidget *(TMainFrm *)> CreateFastOffsetFrm;
+    QPointer<QWidget> FastOffsetFrm;
+
     // The actions, named as in the action list.
     QAction *actOpen, *actSave, *actPrint, *actPrtView, *actExport, *actExpBMP, *actConn, *actDisConn, *actSetup,
         *actDownLoad, *actDelete, *actFileList, *actDataList, *actQuery, *actAbout, *actHelp, *actQuit, *actOriginal,
@@ -121,6 +127,7 @@ public:
     void actAboutExecute();
     void actHelpExecute();
     void actRestoryFactExecute();
+    void actFastOffSetExecute();
     void memLangcnClick(QAction *button);
     void mClass_tyleClick(QAction *button);
     void actReportExecute();

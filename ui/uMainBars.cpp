@@ -99,7 +99,7 @@ void TMainFrm::CreateActions()
     Bind(actPrint, [this] { actPrintExecute(); });
     Bind(actPrtView, [this] { actPrtViewExecute(); });
     Bind(actPrintSetup, [this] { actPrintSetupExecute(); });
-    // actFastOffSet gets its body with the calibration window.
+    Bind(actFastOffSet, [this] { actFastOffSetExecute(); });
     Bind(actReport, [this] { actReportExecute(); });
 }
 

@@ -102,13 +102,16 @@ public:
     }
 
     // Waits for a line on stdout that begins with `prefix`, such as "UNPLUGGED", or "LINK" when
-    // a logger started with --replug-after comes back.
-    bool WaitForLine(const QByteArray &prefix, int timeoutMs = 15000)
+    // a logger started with --replug-after comes back; `found` receives the whole line.
+    bool WaitForLine(const QByteArray &prefix, int timeoutMs = 15000, QByteArray *found = nullptr)
     {
         const QDeadlineTimer deadline(timeoutMs);
         while (const auto line = ReadLine(static_cast<int>(deadline.remainingTime())))
-            if (line->startsWith(prefix))
+            if (line->startsWith(prefix)) {
+                if (found)
+                    *found = *line;
                 return true;
+            }
         return false;
     }
 

@@ -236,8 +236,9 @@ TEST(ExchangePorts, FindingThePortCanFailInFourWays)
         QSignalSpy handled(&driver, &TExchangeDriver::ReplyHandled);
         driver.actConnExecute();
         EXPECT_EQ(host.BoxTexts(), c.boxes);
-        if (!host.boxes.empty())
+        if (!host.boxes.empty()) {
             EXPECT_EQ(host.boxes[0].withCancel, c.withCancel);
+        }
         EXPECT_EQ(host.offeredPorts, c.offered);
         EXPECT_FALSE(driver.ComPort1.IsOpen());
         EXPECT_FALSE(driver.Linked);

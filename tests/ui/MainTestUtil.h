@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 // Answers every modal window the program opens while it is alive: message boxes get the next

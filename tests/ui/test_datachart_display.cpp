@@ -118,6 +118,21 @@ TEST_F(ChartDisplayTest, RowNumbersStayInViewWhileTheListScrollsSideways)
     EXPECT_EQ(View->DataListCell(0, 0), "  NO.");
 }
 
+TEST_F(ChartDisplayTest, EveryListCaptionFitsItsColumn)
+{
+    for (const int lang : {LangEnglish, LangSimplifiedChinese, LangTraditionalChinese}) {
+        SCOPED_TRACE(lang);
+        MakeView(lang);
+        const QTableView *grid = View->StringGrid1;
+        const QFontMetrics metrics(grid->horizontalHeader()->font());
+        for (int column = 0; column < 7; ++column) {
+            const QString caption = View->DataListCell(0, column);
+            EXPECT_GE(grid->columnWidth(column), metrics.horizontalAdvance(caption)) << caption.toStdString();
+        }
+        View.reset();
+    }
+}
+
 TEST_F(ChartDisplayTest, StatisticsColumnsLineUpInEveryLanguage)
 {
     for (const int lang : {LangEnglish, LangSimplifiedChinese, LangTraditionalChinese}) {
