@@ -48,7 +48,9 @@ TEST_P(LangFileTest, EveryKeyIsPresentWithMatchingPlaceholders)
         EXPECT_EQ(Placeholders(value), Placeholders(QString::fromUtf8(key.Default)));
     }
     // Every key of the file is one the program reads: a misspelt key would silently fall back.
-    for (const QString &section : ini.ReadSections())
+    for (const QString &section : ini.ReadSections()) {
+        if (section.compare(QLatin1String("cli"), Qt::CaseInsensitive) == 0)
+            continue; // the command line's own texts, checked by its tests
         for (const QString &name : ini.ReadSection(section)) {
             bool known = false;
             for (const auto &key : TLangIniObj::Keys())
@@ -56,6 +58,7 @@ TEST_P(LangFileTest, EveryKeyIsPresentWithMatchingPlaceholders)
                                   name.compare(QLatin1String(key.Key), Qt::CaseInsensitive) == 0);
             EXPECT_TRUE(known) << section.toStdString() << "/" << name.toStdString();
         }
+    }
 }
 
 TEST_P(LangFileTest, LoadsThroughTheLanguageObject)
