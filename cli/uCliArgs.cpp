@@ -41,6 +41,16 @@ const std::vector<TCommandSpec> kCommands = {
      "on stdout. A progress bar shows on stderr when it is a terminal.",
      {{"-o", "PATH", "the .log file, or the folder for the generated name"},
       {"--json", "FILE", "also export the samples as JSON (- for stdout)"}}},
+    {"config set",
+     "KEY=VALUE...",
+     1,
+     9,
+     "change the logger's settings",
+     "Reads the logger's settings, changes only the named ones and writes them back, after the "
+     "checks of the setup dialog. Keys: name, interval (s), delay (s), start=nodelay|delay, "
+     "loop=on|off, t-high, t-low (whole degrees C), rh-high, rh-low (whole %RH). A refused value "
+     "changes nothing and exits with 1.",
+     {}},
     {"clock sync", "", 0, 0, "set the logger's clock to this computer's time", "Sends the computer's local time.", {}},
     {"offsets get",
      "",
@@ -93,7 +103,7 @@ const std::vector<TCommandSpec> kCommands = {
       {"--to", "TIME", "last time exported"}}},
 };
 
-const QStringList kGroups = {QStringLiteral("clock"), QStringLiteral("offsets")};
+const QStringList kGroups = {QStringLiteral("config"), QStringLiteral("clock"), QStringLiteral("offsets")};
 
 bool IsNumber(const QString &token)
 {

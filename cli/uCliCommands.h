@@ -16,6 +16,7 @@ struct TCliContext
 int RunScan(const TCliContext &ctx);
 int RunInfo(const TCliContext &ctx);
 int RunDownload(const TCliContext &ctx);
+int RunConfigSet(const TCliContext &ctx);
 int RunClockSync(const TCliContext &ctx);
 int RunOffsetsGet(const TCliContext &ctx);
 int RunOffsetsSet(const TCliContext &ctx);

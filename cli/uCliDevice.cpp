@@ -5,6 +5,7 @@
 #include "uCliSession.h"
 #include "uCliTexts.h"
 #include "uLangIniObj.h"
+#include "uOffsetCheck.h"
 #include "uPubShareInfo.h"
 
 #include <QJsonArray>
@@ -20,9 +21,6 @@
 #endif
 
 namespace {
-
-// The access word of the manufacturer offsets, compared without regard to case.
-const QString kAccessWord = QStringLiteral("vexo");
 
 QString Hex4(uint16_t value)
 {
@@ -225,15 +223,11 @@ int RunOffsetsSet(const TCliContext &ctx)
     }
     // The characters the offset fields accept, forming one decimal number.
     static const QRegularExpression number(QStringLiteral("^-?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    double values[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        const QString &text = ctx.Args.Operands[i];
+    for (const QString &text : ctx.Args.Operands)
         if (!number.match(text).hasMatch()) {
-            PrintMessage(QStringLiteral("an offset is a decimal number, not %1").arg(text));
+            PrintMessage(QStringLiteral("zr907: an offset is a decimal number, not %1").arg(text));
             return exUsage;
         }
-        values[i] = text.toDouble();
-    }
     if (factory) {
         const QString fromEnvironment = QStringLiteral("ZR907_ACCESS_WORD");
         const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -246,16 +240,17 @@ int RunOffsetsSet(const TCliContext &ctx)
             PrintMessage(ctx.Texts.accessNeeded);
             return exNoPerm;
         }
-        if (word->compare(kAccessWord, Qt::CaseInsensitive) != 0) {
-            PrintMessage(QStringLiteral("密码错误！"));
+        if (!IsAccessWord(*word)) {
+            PrintMessage(WrongAccessWordText());
             return exNoPerm;
         }
     }
-    for (double value : values)
-        if (value < -6.0 || value > 6.0) {
-            PrintMessage(CliLang().offSetValueError);
-            return exRefused;
-        }
+    const TOffsetCheck check = CheckOffsets(ctx.Args.Operands[0], ctx.Args.Operands[1], ctx.Args.Operands[2]);
+    if (!check.Ok) {
+        PrintMessage(check.Message(CliLang()));
+        return exRefused;
+    }
+    const std::array<double, 3> values = check.Values;
 
     return RunRequest(ctx, factory ? pkWriteFactoryOffset : pkWriteUserOffset, [&](TCliSession &session) {
         TExchangeDriver &driver = session.Driver();

@@ -8,6 +8,7 @@ enum TExitCode : int {
     exDataErr = 65,     // a file the program refuses, or a reply that failed its check twice
     exNoInput = 66,     // an input file does not exist or cannot be read
     exUnavailable = 69, // no logger
+    exSoftware = 70,    // the program itself went wrong
     exCantCreate = 73,  // an output file exists already (it is never replaced)
     exIoErr = 74,       // reading or writing failed (a file, the port)
     exTempFail = 75,    // the logger did not answer

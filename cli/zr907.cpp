@@ -33,6 +33,7 @@ int RunCommand(const TCliContext &ctx)
         {"scan", RunScan},
         {"info", RunInfo},
         {"download", RunDownload},
+        {"config set", RunConfigSet},
         {"clock sync", RunClockSync},
         {"offsets get", RunOffsetsGet},
         {"offsets set", RunOffsetsSet},

@@ -31,6 +31,7 @@ TEST(CliArgs, AcceptedCommandLines)
          "",
          false,
          0},
+        {{"config", "set", "name=Lab2", "t-low=-10"}, "config set", {"name=Lab2", "t-low=-10"}, {}, "", false, 0},
     };
     for (const Case &c : cases) {
         TCliArgs args;
