@@ -1,5 +1,7 @@
 #include "uMain.h"
 #include "uMessageHint.h"
+#include "uPubShareInfo.h"
+#include "uQtTranslations.h"
 
 #include <QApplication>
 
@@ -57,6 +59,9 @@ int main(int argc, char **argv)
     {
         TMainFrm mainFrm;
         if (!mainFrm.StartFailed()) {
+            // Qt's own dialogs (Save As, Open) speak the language the window was made in.
+            if (PubShareInfo)
+                InstallQtTranslations(&app, PubShareInfo->LangCode);
             // The window opens filling the work area; restored, it has its own 1100 x 700.
             mainFrm.showMaximized();
             result = QApplication::exec();

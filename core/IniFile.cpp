@@ -233,10 +233,13 @@ double IniFile::ReadFloat(const QString &section, const QString &key, double def
     const QString text = ReadString(section, key, QString()).trimmed();
     if (text.isEmpty())
         return defaultValue;
+    // No pass takes group separators: the C locale would read a decimal comma as one, so that
+    // "0,125" written on a German machine became 125.
     bool ok = false;
-    double value = QLocale::c().toDouble(text, &ok);
+    QLocale own = QLocale::c();
+    own.setNumberOptions(QLocale::RejectGroupSeparator);
+    double value = own.toDouble(text, &ok);
     if (!ok) {
-        // Without group separators: "1,5" must not become fifteen where "," groups thousands.
         QLocale locale = QLocale::system();
         locale.setNumberOptions(QLocale::RejectGroupSeparator);
         value = locale.toDouble(text, &ok);

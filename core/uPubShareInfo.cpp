@@ -12,12 +12,13 @@ namespace {
 
 const QString kSection = QStringLiteral("sys");
 
-QString BaseName(const QString &fileName)
+// The file name without its folder and without an ".exe" ending (in the case given).
+QString BaseName(const QString &fileName, Qt::CaseSensitivity exeCase = Qt::CaseInsensitive)
 {
     QString name = QFileInfo(fileName).fileName();
     // A Windows path handed over on another system still loses its folder.
     name = name.mid(name.lastIndexOf(u'\\') + 1);
-    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+    if (name.endsWith(QLatin1String(".exe"), exeCase))
         name.chop(4);
     return name;
 }
@@ -89,7 +90,9 @@ bool TPubShareInfo::IsFactoryModeName(const QString &fileName)
 
 bool TPubShareInfo::IsFactoryBuildName(const QString &fileName)
 {
-    return BaseName(fileName) == QLatin1String("ZR907ABC_Factory");
+    // Only the exact name counts, with ".exe" in exactly that case: a differently spelt copy
+    // ("ZR907ABC_Factory.EXE") is the factory mode, not the factory build.
+    return BaseName(fileName, Qt::CaseSensitive) == QLatin1String("ZR907ABC_Factory");
 }
 
 QString LangText(const char *english, const char *simplified, const char *traditional)

@@ -84,8 +84,6 @@ TLogFileContents ReadLogData(QIODevice &stream)
         const TAnalyRec &d = contents.DataSet;
         if (d.Values.empty())
             return Refused(QStringLiteral("the data set has no samples"));
-        if (d.Model < ModelZR907A || d.Model > ModelZR907C)
-            return Refused(QStringLiteral("unknown model code %1").arg(d.Model));
         return contents;
     } catch (const EStreamError &) {
         return Refused(QStringLiteral("too short for its header or its sample count"));

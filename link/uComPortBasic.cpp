@@ -129,14 +129,26 @@ bool TComPortCmd::Send(int32_t kind, const QByteArray &frame, bool purgeRx, bool
     return true;
 }
 
-bool TComPortCmd::Connect() { return Send(pkConnect, SixByteFrame(cmdConnect), true, true); }
-bool TComPortCmd::ReadInfo() { return Send(pkReadInfo, SixByteFrame(cmdReadInfo), true, true); }
-bool TComPortCmd::SyncTime() { return SyncTime(QDateTime::currentDateTime()); }
+bool TComPortCmd::Connect()
+{
+    return Send(pkConnect, SixByteFrame(cmdConnect), true, true);
+}
+bool TComPortCmd::ReadInfo()
+{
+    return Send(pkReadInfo, SixByteFrame(cmdReadInfo), true, true);
+}
+bool TComPortCmd::SyncTime()
+{
+    return SyncTime(QDateTime::currentDateTime());
+}
 bool TComPortCmd::SyncTime(const QDateTime &moment)
 {
     return Port && Send(pkSyncTime, SyncTimeFrame(moment), false, true);
 }
-bool TComPortCmd::ReadOffset() { return Send(pkReadOffset, SixByteFrame(cmdReadOffset), false, false); }
+bool TComPortCmd::ReadOffset()
+{
+    return Send(pkReadOffset, SixByteFrame(cmdReadOffset), false, false);
+}
 bool TComPortCmd::WriteUserOffset(double temp, double humi, double press)
 {
     return Port && Send(pkWriteUserOffset, OffsetFrame(cmdWriteUserOffset, temp, humi, press), false, true);
@@ -145,18 +157,31 @@ bool TComPortCmd::WriteFactoryOffset(double temp, double humi, double press)
 {
     return Port && Send(pkWriteFactoryOffset, OffsetFrame(cmdWriteFactoryOffset, temp, humi, press), false, true);
 }
-bool TComPortCmd::DeleteData() { return Send(pkDeleteData, SixByteFrame(cmdDeleteData), true, true); }
-bool TComPortCmd::DownloadData() { return Send(pkDownloadData, SixByteFrame(cmdDownloadData), true, true); }
-bool TComPortCmd::RestoreDefaults() { return Send(pkRestoreDefaults, SixByteFrame(cmdRestoreDefaults), true, true); }
+bool TComPortCmd::DeleteData()
+{
+    return Send(pkDeleteData, SixByteFrame(cmdDeleteData), true, true);
+}
+bool TComPortCmd::DownloadData()
+{
+    return Send(pkDownloadData, SixByteFrame(cmdDownloadData), true, true);
+}
+bool TComPortCmd::RestoreDefaults()
+{
+    return Send(pkRestoreDefaults, SixByteFrame(cmdRestoreDefaults), true, true);
+}
 bool TComPortCmd::WriteInfo(const QString &name, const QString &logInterval, int loopRecord, int startMode,
                             const QString &delay, const QString &ch1High, const QString &ch1Low, const QString &ch2High,
                             const QString &ch2Low)
 {
-    return Port && Send(pkWriteInfo,
-                        WriteInfoFrame(name, logInterval, loopRecord, startMode, delay, ch1High, ch1Low, ch2High, ch2Low),
-                        false, true);
+    return Port &&
+           Send(pkWriteInfo,
+                WriteInfoFrame(name, logInterval, loopRecord, startMode, delay, ch1High, ch1Low, ch2High, ch2Low),
+                false, true);
 }
-bool TComPortCmd::Disconnect() { return Send(pkDisconnect, SixByteFrame(cmdDisconnect), false, false); }
+bool TComPortCmd::Disconnect()
+{
+    return Send(pkDisconnect, SixByteFrame(cmdDisconnect), false, false);
+}
 
 // --- decoders --------------------------------------------------------------------------------
 
@@ -297,8 +322,8 @@ bool TComPortCmd::CheckDownload()
     uint32_t sum = 0;
     for (qsizetype i = 0; i < count - 2; ++i)
         sum += static_cast<uint32_t>(ReplyFields.Value(i));
-    const uint32_t expected = static_cast<uint32_t>(ReplyFields.Value(count - 1)) * 256 +
-                              static_cast<uint32_t>(ReplyFields.Value(count - 2));
+    const uint32_t expected =
+        static_cast<uint32_t>(ReplyFields.Value(count - 1)) * 256 + static_cast<uint32_t>(ReplyFields.Value(count - 2));
     if ((sum & 0xFFFF) != expected) {
         RecordCount = 0;
         return Fail();
@@ -336,10 +361,9 @@ void TComPortCmd::DecodeSamples(int model)
         if (climate) {
             v.Humidity = f.ValueLE(at + 8, 2) * 0.1;
             v.Pressure = f.ValueLE(at + 10, 2) * 0.1;
-            const auto dew = DewPoint(v.TempC, v.Humidity);
-            if (!dew)
-                continue; // the sample stays all zero
-            v.DewPoint = *dew;
+            // A dry reading (0.0 %RH) has no dew point; the measurement is still real, so only
+            // the dew point is left 0 rather than voiding the whole sample.
+            v.DewPoint = DewPoint(v.TempC, v.Humidity).value_or(0.0);
         }
         set.Values[static_cast<size_t>(i)] = v;
     }

@@ -33,9 +33,14 @@ TExchangeDriver::TExchangeDriver(IExchangeHost *host, std::unique_ptr<BridgeLibr
     : QObject(parent), m_host(host), m_bridges(bridges ? std::move(bridges) : std::make_unique<BridgeLibrary>()),
       m_watcher([this] { return m_bridges->PresentDevices(); }, this)
 {
+    // Precise timers: a coarse one may fire up to 5 % early, which would cut a reply that
+    // pauses just under 800 ms in two, and shorten the steps of the factory sequence.
     tmr1.setInterval(kReplyTimeoutMs);
-    for (QTimer *t : {&tmr2, &tmr3, &tmr4, &tmr5, &tmr6, &tmr7})
+    tmr1.setTimerType(Qt::PreciseTimer);
+    for (QTimer *t : {&tmr2, &tmr3, &tmr4, &tmr5, &tmr6, &tmr7}) {
         t->setInterval(kFactoryStepMs);
+        t->setTimerType(Qt::PreciseTimer);
+    }
     connect(&tmr1, &QTimer::timeout, this, &TExchangeDriver::tmr1Timer);
     for (QTimer *t : {&tmr2, &tmr3, &tmr4, &tmr5, &tmr6, &tmr7})
         connect(t, &QTimer::timeout, this, [this, t] { FactoryTick(*t); });
@@ -70,7 +75,9 @@ template <typename Request> bool TExchangeDriver::Send(bool busy, Request &&requ
     RxBuffer.clear();
     request();
     qCDebug(lcLink) << "request kind" << Cmd.PendingKind;
-    tmr1.start();
+    m_awaitingReply = true;
+    m_lastByte.start();
+    tmr1.start(kReplyTimeoutMs);
     ++Attempts;
     ++m_sent;
     return true;
@@ -217,8 +224,15 @@ void TExchangeDriver::actRestoryFactExecute()
 
 void TExchangeDriver::ComPort1RxChar()
 {
-    tmr1.stop();
     const QByteArray chunk = ComPort1.ReadAll();
+    // Bytes after a handled reply (line noise, a late tail) answer no request: dispatched,
+    // they would fail the finished exchange's check and start a resend nobody asked for.
+    if (!m_awaitingReply) {
+        qCDebug(lcLink) << "discarded" << chunk.size() << "bytes outside an exchange";
+        return;
+    }
+    tmr1.stop();
+    m_lastByte.start();
     RxBuffer.append(chunk);
     // Only a download in progress counts its bytes: late bytes after it ended must not bring
     // back a status window that nothing would hide.
@@ -226,13 +240,14 @@ void TExchangeDriver::ComPort1RxChar()
         RxTotal += static_cast<int32_t>(chunk.size());
         m_host->ShowStatus(FormatText(Lang().DownLoadCount, {RxTotal}));
     }
-    tmr1.start();
+    tmr1.start(kReplyTimeoutMs);
 }
 
 void TExchangeDriver::ComPort1Exception()
 {
     m_host->SetNormalCursor();
     tmr1.stop();
+    m_awaitingReply = false;
     Attempts = 0;
     EndDownload();
     // The exchange ends without a decode: a factory step waiting for it would wait forever.
@@ -243,6 +258,7 @@ void TExchangeDriver::ComPort1Exception()
 void TExchangeDriver::AbortExchange()
 {
     tmr1.stop();
+    m_awaitingReply = false;
     Attempts = 0;
     EndDownload();
     AbandonFactory();
@@ -260,6 +276,13 @@ void TExchangeDriver::EndDownload()
 void TExchangeDriver::tmr1Timer()
 {
     tmr1.stop();
+    // Never take a reply as complete before 800 ms of silence, whatever the timer's accuracy.
+    const qint64 silent = m_lastByte.isValid() ? m_lastByte.elapsed() : kReplyTimeoutMs;
+    if (silent < kReplyTimeoutMs) {
+        tmr1.start(static_cast<int>(kReplyTimeoutMs - silent));
+        return;
+    }
+    m_awaitingReply = false;
     m_host->SetNormalCursor();
     Ready = true;
     Dispatch();

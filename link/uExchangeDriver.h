@@ -6,6 +6,7 @@
 #include "uExchangeHost.h"
 #include "uSerialComPort.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -152,4 +153,8 @@ private:
     FactoryStep m_factoryStep = FactoryIdle;
     uint64_t m_sent = 0; // requests written so far
     bool m_downloadActive = false;
+    // A reply is awaited: set when a request goes out, cleared once its reply was handled or
+    // the exchange ended. Bytes arriving while it is clear belong to no request.
+    bool m_awaitingReply = false;
+    QElapsedTimer m_lastByte; // when the last chunk of the reply arrived
 };

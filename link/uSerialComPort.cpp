@@ -29,6 +29,12 @@ bool TSerialComPort::Open(const QString &portName)
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port.open(QIODevice::ReadWrite))
         return false;
+    // Linux raises DTR and RTS on open; a board that wires either to reset or wake must not be
+    // reset by connecting. A pseudo-terminal has no such lines and says so: not an error.
+    m_settingLines = true;
+    m_port.setDataTerminalReady(false);
+    m_port.setRequestToSend(false);
+    m_settingLines = false;
     emit AfterOpen();
     return true;
 }
@@ -79,6 +85,12 @@ void TSerialComPort::OnError(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError)
         return;
+    if (m_settingLines) {
+        // A line the device cannot set (a pseudo-terminal has none) does not make the port
+        // unusable; a device that is really gone fails its next read or write.
+        m_port.clearError();
+        return;
+    }
     const QString text = m_port.errorString();
     m_port.clearError();
     const bool gone = error == QSerialPort::ReadError || error == QSerialPort::ResourceError;

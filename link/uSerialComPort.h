@@ -6,8 +6,8 @@
 #include <QSerialPort>
 
 // The program's one serial port: 115 200 baud, 8 data bits, no parity, one stop bit, no flow
-// control; DTR and RTS are left as the driver finds them. It hands received bytes on as they
-// come and reports errors as signals, never as exceptions.
+// control, DTR and RTS low. It hands received bytes on as they come and reports errors as
+// signals, never as exceptions.
 class TSerialComPort : public QObject, public IComPort
 {
     Q_OBJECT
@@ -39,4 +39,5 @@ private:
 
     QSerialPort m_port;
     QString m_portName;
+    bool m_settingLines = false; // DTR and RTS are being lowered
 };

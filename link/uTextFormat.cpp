@@ -2,7 +2,7 @@
 
 #include <vector>
 
-QString FormatText(const QString &pattern, std::initializer_list<QVariant> args)
+QString FormatText(const QString &pattern, std::initializer_list<QVariant> args, const QString &decimalPoint)
 {
     const std::vector<QVariant> values(args);
     size_t next = 0;
@@ -48,9 +48,11 @@ QString FormatText(const QString &pattern, std::initializer_list<QVariant> args)
             piece = arg.toString();
         else if (conv == QLatin1Char('d') || conv == QLatin1Char('i') || conv == QLatin1Char('u'))
             piece = QString::number(arg.toLongLong());
-        else if (conv == QLatin1Char('f'))
+        else if (conv == QLatin1Char('f')) {
             piece = QString::number(arg.toDouble(), 'f', precision < 0 ? 6 : precision);
-        else {
+            if (decimalPoint != QLatin1String("."))
+                piece.replace(QLatin1Char('.'), decimalPoint);
+        } else {
             out += c;
             continue;
         }

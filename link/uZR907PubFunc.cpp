@@ -1,6 +1,7 @@
 #include "uZR907PubFunc.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QTime>
 
 #include <cmath>
@@ -77,6 +78,21 @@ QString FormatFloat0_0(double value)
     const long long tenths = Tenths(std::fabs(value));
     const bool negative = value < 0 && tenths != 0;
     return QStringLiteral("%1%2.%3").arg(negative ? QStringLiteral("-") : QString()).arg(tenths / 10).arg(tenths % 10);
+}
+
+QString DisplayDecimalPoint()
+{
+    // The default locale is the system's unless the program (or a test) chose another.
+    return QLocale().decimalPoint();
+}
+
+QString DisplayFloat0_0(double value)
+{
+    QString text = FormatFloat0_0(value);
+    const QString point = DisplayDecimalPoint();
+    if (point != QLatin1String("."))
+        text.replace(QLatin1Char('.'), point);
+    return text;
 }
 
 double Round1(double value)

@@ -56,6 +56,11 @@ QByteArray CutShortString(const QByteArray &text, int capacity);
 // Formats with the pattern "#0.0": one decimal, half away from zero, taken on the value's
 // 15 significant decimal digits (so 77.05 gives 77.1 although its binary value is below).
 QString FormatFloat0_0(double value);
+// The decimal separator of the user's locale, for numbers shown on screen (files the program
+// writes for itself keep ".").
+QString DisplayDecimalPoint();
+// FormatFloat0_0 with the user's decimal separator: the text the windows show.
+QString DisplayFloat0_0(double value);
 // Formats with "#0.0" and parses the text back.
 double Round1(double value);
 

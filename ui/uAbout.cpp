@@ -45,7 +45,8 @@ TAboutBoxFrm::TAboutBoxFrm(QWidget *parent)
     lblProduct = FixedLabel(Panel1, "lblProduct", QRect(21, 103, 244, 16), 13);
     lblVersion = FixedLabel(Panel1, "lblVersion", QRect(21, 123, 184, 16), 13);
     lblCopyright = FixedLabel(Panel1, "lblCopyright", QRect(21, 143, 220, 16), 13);
-    lblComments = FixedLabel(Panel1, "lblComments", QRect(21, 163, 268, 13), 11);
+    // Room for two lines across the panel: the comment wraps in English.
+    lblComments = FixedLabel(Panel1, "lblComments", QRect(21, 161, 330, 28), 11);
     lblComments->setWordWrap(true);
     lblComments->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

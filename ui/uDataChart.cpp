@@ -3,6 +3,7 @@
 #include "uDataListModel.h"
 #include "uDataSetName.h"
 #include "uFilter.h"
+#include "uFrozenColumn.h"
 #include "uLangIniObj.h"
 #include "uPubShareInfo.h"
 
@@ -133,6 +134,8 @@ void TDataChartFrm::BuildLeftPanel()
     StringGrid1->verticalHeader()->setDefaultSectionSize(20);
     StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     StringGrid1->horizontalHeader()->setHighlightSections(false);
+    // The row numbers stay in view while the user scrolls right to DP and °F.
+    new TFrozenColumn(StringGrid1);
     layout->addWidget(StringGrid1);
 
     // Nothing shows in the panel until the first ShowView.

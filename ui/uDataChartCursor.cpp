@@ -166,7 +166,7 @@ void TDataChartFrm::ShowReadout(int k)
     const int points = Series1->dataCount();
     if (points == 0 || static_cast<int>(m_plot.TimeValues.size()) < points || k < 0 || k >= points) {
         if (m_host)
-            m_host->SetCursorReadout(QString(), QStringLiteral("0.0"));
+            m_host->SetCursorReadout(QString(), DisplayFloat0_0(0.0));
         return;
     }
     HideReadout();
@@ -174,7 +174,7 @@ void TDataChartFrm::ShowReadout(int k)
     for (int tag = 1; tag <= 5; ++tag) {
         QCPGraph *graph = Series(tag);
         if (graph->visible() && k < graph->dataCount())
-            texts[tag] = FormatFloat0_0(graph->data()->at(k)->value) + QString::fromUtf8(SeriesInfo[tag - 1].Suffix);
+            texts[tag] = DisplayFloat0_0(graph->data()->at(k)->value) + QString::fromUtf8(SeriesInfo[tag - 1].Suffix);
     }
     const QString date =
         DateTimeToQt(m_plot.TimeValues[static_cast<size_t>(k)]).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 
 #include <qcustomplot.h>
@@ -33,9 +34,19 @@ double SeriesValue(const TAnalyValueRec &s, int tag)
     }
 }
 
-QString FitWidth(const QString &text, int width)
+// Appends the text's first `width` characters, then spaces until the line is as wide as
+// `columnEnd` spaces as drawn: ℃ and ℉ are two cells wide even in a fixed-pitch font, and
+// Chinese characters about two, so counting characters would move the next column.
+void AppendColumn(QString &line, const QString &text, int width, int columnEnd, const QFontMetricsF &metrics)
 {
-    return text.size() > width ? text.left(width) : text.leftJustified(width, QLatin1Char(' '));
+    line += text.left(width);
+    const qreal cell = metrics.horizontalAdvance(QLatin1Char(' '));
+    const qreal target = columnEnd * cell;
+    qreal drawn = metrics.horizontalAdvance(line);
+    while (drawn + cell <= target + cell / 2) {
+        line += QLatin1Char(' ');
+        drawn += cell;
+    }
 }
 
 } // namespace
@@ -149,10 +160,15 @@ void TDataChartFrm::UpdateTitles(const TAnalyRec &set)
         QStringList lines{FormatText(lang->ChartSubTitleA, {QString::number(set.Count), start, end})};
         int n = 0, v = 0;
         SubTitleWidths(PubShareInfo ? PubShareInfo->LangCode : 0, &n, &v);
+        const QFontMetricsF metrics(m_subTitle->font());
+        const QString point = DisplayDecimalPoint();
         const auto channel = [&](const QString &caption, double max, double min, double avg) {
-            lines << FitWidth(caption, n) + FitWidth(FormatText(lang->maxValue, {max}), v) +
-                         FitWidth(FormatText(lang->minValue, {min}), v) +
-                         FitWidth(FormatText(lang->avgValue, {avg}), v);
+            QString line;
+            AppendColumn(line, caption, n, n, metrics);
+            AppendColumn(line, FormatText(lang->maxValue, {max}, point), v, n + v, metrics);
+            AppendColumn(line, FormatText(lang->minValue, {min}, point), v, n + 2 * v, metrics);
+            AppendColumn(line, FormatText(lang->avgValue, {avg}, point), v, n + 3 * v, metrics);
+            lines << line;
         };
         channel(lang->ChartSubTitleB, set.MaxC, set.MinC, set.AvgC);
         channel(lang->ChartSubTitleC, set.MaxRH, set.MinRH, set.AvgRH);

@@ -199,12 +199,13 @@ void TDataChartFrm::BuildChart()
     const QString serif = QStringLiteral("Times New Roman");
     m_title = new QCPTextElement(plot, QStringLiteral("TChart"), PixelFont(serif, 16));
     m_title->setTextColor(Qt::black);
-    // The subtitle pads its columns with spaces, so it needs a fixed-pitch font; the fallbacks
-    // carry ℃, ℉ and the Chinese captions.
+    // The subtitle pads its columns with spaces to drawn widths, so it needs a fixed-pitch font
+    // whose ℃ and ℉ are whole cells wide: Noto Sans Mono draws them two cells wide (the
+    // project's scripts install it), where a proportional fallback would leave a fraction.
+    // The Chinese captions come from WenQuanYi Micro Hei Mono, as many on every line.
     QFont subFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    // The resolved family name, not the generic alias, must come first for the list to work.
-    subFont.setFamilies({QFontInfo(subFont).family(), QStringLiteral("DejaVu Sans"),
-                         QStringLiteral("WenQuanYi Micro Hei Mono"), subFont.family()});
+    subFont.setFamilies({QStringLiteral("Noto Sans Mono"), QStringLiteral("WenQuanYi Micro Hei Mono"),
+                         QFontInfo(subFont).family(), QStringLiteral("DejaVu Sans")});
     subFont.setPixelSize(13);
     m_subTitle = new QCPTextElement(plot, QString(), subFont);
     m_subTitle->setFont(subFont);

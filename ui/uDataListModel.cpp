@@ -54,15 +54,15 @@ QString TDataListModel::CellText(int sampleRow, int column) const
     case 1:
         return DateTimeToQt(sample.Time).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     case 2:
-        return FormatFloat0_0(sample.TempC);
+        return DisplayFloat0_0(sample.TempC);
     case 3:
-        return FormatFloat0_0(sample.Humidity);
+        return DisplayFloat0_0(sample.Humidity);
     case 4:
-        return FormatFloat0_0(sample.Pressure);
+        return DisplayFloat0_0(sample.Pressure);
     case 5:
-        return FormatFloat0_0(sample.DewPoint);
+        return DisplayFloat0_0(sample.DewPoint);
     case 6:
-        return FormatFloat0_0(sample.TempF);
+        return DisplayFloat0_0(sample.TempF);
     default:
         return QString();
     }

@@ -20,6 +20,15 @@ QStringList Placeholders(const QString &text)
     return found;
 }
 
+// Texts the code formats with arguments although their built-in default has no conversion;
+// the language files give them the conversions the code fills.
+QStringList ExpectedPlaceholders(const char *key, const char *defaultText)
+{
+    if (qstrcmp(key, "Analysis") == 0)
+        return {QStringLiteral("%s")}; // the record count
+    return Placeholders(QString::fromUtf8(defaultText));
+}
+
 class LangFileTest : public TempAppDir, public ::testing::WithParamInterface<int>
 {
 protected:
@@ -45,7 +54,7 @@ TEST_P(LangFileTest, EveryKeyIsPresentWithMatchingPlaceholders)
         ASSERT_TRUE(ini.ValueExists(section, name));
         const QString value = ini.ReadString(section, name, QString());
         EXPECT_FALSE(value.trimmed().isEmpty());
-        EXPECT_EQ(Placeholders(value), Placeholders(QString::fromUtf8(key.Default)));
+        EXPECT_EQ(Placeholders(value), ExpectedPlaceholders(key.Key, key.Default));
     }
     // Every key of the file is one the program reads: a misspelt key would silently fall back.
     for (const QString &section : ini.ReadSections()) {
@@ -73,6 +82,26 @@ TEST_P(LangFileTest, LoadsThroughTheLanguageObject)
     EXPECT_GT(lang.SoftCaption.size(), ProgramVersionText().size() + 2);
     EXPECT_EQ(QString::asprintf(lang.maxValue.toUtf8().constData(), 12.34).right(6), QStringLiteral("  12.3"));
     EXPECT_TRUE(QString::asprintf(lang.DownLoadCount.toUtf8().constData(), 4096).contains(QStringLiteral("4096")));
+}
+
+TEST(LangFiles, TraditionalAndSimplifiedChineseAreNotMixedUp)
+{
+    // Characters written differently in the two scripts: a copied or mixed-up file shows them.
+    const QString simplified = QStringLiteral("数据载设连时间记录删开关择帮导显读写请软页单");
+    const QString traditional = QStringLiteral("數據載設連時間記錄刪開關擇幫導顯讀寫請軟頁單");
+    const auto read = [](int code) {
+        QFile file(QStringLiteral(ZR907_LANG_DIR "/%1.ini").arg(code));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString zhCN = read(2052), zhTW = read(1028);
+    ASSERT_FALSE(zhCN.isEmpty());
+    ASSERT_FALSE(zhTW.isEmpty());
+    EXPECT_NE(zhCN, zhTW);
+    for (qsizetype i = 0; i < simplified.size(); ++i) {
+        SCOPED_TRACE((simplified.mid(i, 1) + u'/' + traditional.mid(i, 1)).toStdString());
+        EXPECT_FALSE(zhTW.contains(simplified[i]));
+        EXPECT_FALSE(zhCN.contains(traditional[i]));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LangFileTest, ::testing::Values(1033, 2052, 1028),

@@ -154,14 +154,21 @@ TEST_F(StdParaTest, ReadsTheLocaleFormsOfOtherWriters)
     QString timeForm = locale.timeFormat(QLocale::LongFormat);
     timeForm.remove(u't');
     const QString moment = locale.toString(when, dateForm + " " + timeForm.trimmed());
-    const QString text = QStringLiteral("[para]\nFstdTimeG1=%1\nFStdTG1=%2\nmaxt=%3\n")
-                             .arg(moment, locale.toString(21.5, 'f', 1), locale.toString(0.45, 'f', 2));
+    // Three decimals as well: "0,125" looks like a grouped thousand to a reader that allows groups.
+    const QString text =
+        QStringLiteral("[para]\nFstdTimeG1=%1\nFStdTG1=%2\nmaxt=%3\nFStdTG2=%4\nmint=%5\n"
+                       "FStdRhG3=%6\n")
+            .arg(moment, locale.toString(21.5, 'f', 1), locale.toString(0.45, 'f', 2), locale.toString(23.125, 'f', 3),
+                 locale.toString(-0.125, 'f', 3), locale.toString(1.5, 'f', 3));
     SCOPED_TRACE(text.toStdString());
     Put("SystemIni/lang/para.ini", text.toUtf8());
     const TStdParaObj para(m_share.get());
     EXPECT_EQ(para.FstdTimeG1, Number(when));
     EXPECT_EQ(para.FStdTG1, 21.5);
     EXPECT_EQ(para.maxt, 0.45);
+    EXPECT_EQ(para.FStdTG2, 23.125);
+    EXPECT_EQ(para.mint, -0.125);
+    EXPECT_EQ(para.FStdRhG3, 1.5);
 }
 
 TEST_F(StdParaTest, SaveReportsAMissingFolder)

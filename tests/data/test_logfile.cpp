@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -124,6 +125,22 @@ TEST_F(LogFileTest, SavedFileIsHeaderPlusSamplesWithMeaninglessBytesZero)
     EXPECT_EQ(bytes.mid(tail + 8), Hex("02 4142 0000000000000000") + Hex("01 78") + QByteArray(29 + 2, '\0'));
 }
 
+TEST_F(LogFileTest, EveryModelCodeThatIsSavedOpensAgain)
+{
+    // A newer logger may report a code this program does not know; its file must still open.
+    for (const int32_t model : {int32_t(ModelZR907A), int32_t(ModelZR907C), 3, 255, -1, INT32_MAX}) {
+        SCOPED_TRACE(model);
+        TAnalyRec rec = MakeDataSet(3);
+        rec.Model = model;
+        const QString path = PathOf(QStringLiteral("model%1.log").arg(model));
+        ASSERT_TRUE(SaveLogFile(path, rec).Ok());
+        const TLogFileContents back = OpenLogFile(path);
+        ASSERT_TRUE(back.Ok()) << back.Status.Detail.toStdString();
+        rec.SetName = back.DataSet.SetName;
+        ExpectSameDataSet(back.DataSet, rec);
+    }
+}
+
 TEST_F(LogFileTest, NamesLongerThanTheirCapacityAreCut)
 {
     TAnalyRec rec = MakeDataSet(1);
@@ -223,8 +240,6 @@ TEST_F(LogFileTest, DamagedFilesAreRefused)
         {"sample count far beyond the file", with(140, "FFFFFF7F")},
         {"one sample more than the file holds", with(140, "04000000")},
         {"no samples", zeroSamples.left(140) + Hex("00000000") + zeroSamples.mid(144)},
-        {"unknown model", with(144 + 3 * 48, "03000000")},
-        {"negative model", with(144 + 3 * 48, "FFFFFFFF")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

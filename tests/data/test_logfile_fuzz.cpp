@@ -31,7 +31,6 @@ bool ReadAndCheck(const QByteArray &bytes)
     EXPECT_EQ(bytes.left(1), Hex("01"));
     EXPECT_EQ(bytes.mid(2, 2), Hex("0100"));
     EXPECT_FALSE(d.Values.empty());
-    EXPECT_TRUE(d.Model >= 0 && d.Model <= 2);
     EXPECT_LE(d.DeviceName.size(), TAnalyRec::DeviceNameCapacity);
     EXPECT_LE(d.SetName.size(), TAnalyRec::SetNameCapacity);
     TAnalyRec copy = d;

@@ -33,6 +33,7 @@ public:
     QStringList offeredPorts;
     QString portChoice; // empty: the user cancels
     bool connected = false;
+    int disconnections = 0; // times the port was reported closed
     QString statusText, caption;
     ISetupDialogLink *setup = nullptr;
     ICalibrationLink *calibration = nullptr;
@@ -95,6 +96,7 @@ public:
     void ShowConnectionState(bool isConnected, const QString &text, const QString &cap) override
     {
         connected = isConnected;
+        disconnections += isConnected ? 0 : 1;
         statusText = text;
         caption = cap;
     }

@@ -321,8 +321,14 @@ TEST(ComPortCmd, SampleDecoder)
             EXPECT_DOUBLE_EQ(first.Humidity, 50.0);
             EXPECT_DOUBLE_EQ(first.Pressure, 1013.2);
             EXPECT_DOUBLE_EQ(first.DewPoint, 13.9);
-            EXPECT_EQ(set.Values[2].TempC, 0.0); // no dew point: the whole sample stays zero
-            EXPECT_EQ(set.Values[2].Time, 0.0);
+            // 0.0 %RH has no dew point; the reading itself is kept, only the dew point is 0.
+            const TAnalyValueRec &dry = set.Values[2];
+            EXPECT_EQ(dry.Time, EncodeDateTime(2024, 5, 17, 9, 2, 0).value());
+            EXPECT_DOUBLE_EQ(dry.TempC, -40.0);
+            EXPECT_DOUBLE_EQ(dry.TempF, -40.0);
+            EXPECT_EQ(dry.Humidity, 0.0);
+            EXPECT_DOUBLE_EQ(dry.Pressure, 1013.2);
+            EXPECT_EQ(dry.DewPoint, 0.0);
             EXPECT_DOUBLE_EQ(last.DewPoint, 12.0);
         }
     }

@@ -2,11 +2,13 @@
 
 #include "UiTestUtil.h"
 #include "uDataChart.h"
+#include "uMessageHint.h"
 #include "uZR907PubFunc.h"
 
 #include <QFile>
 
 #include <cmath>
+#include <memory>
 
 #include <vector>
 
@@ -80,4 +82,34 @@ struct TFakeHost : IChartViewHost
     QString DateText, ValuesText;
     int CloseRequests = 0;
     int Nudges = 0;
+};
+
+// With ZR907_UI_SNAPSHOT=<folder>, keeps a picture of the widget there for a look.
+inline void KeepSnapshot(QWidget *widget, const QString &name)
+{
+    if (const QByteArray folder = qgetenv("ZR907_UI_SNAPSHOT"); !folder.isEmpty())
+        widget->grab().save(QStringLiteral("%1/%2.png").arg(QString::fromLocal8Bit(folder), name));
+}
+
+// A data/chart view over the shipped language file of a language, freed after the test.
+class ChartViewTest : public UiTest
+{
+protected:
+    void MakeView(int lang = LangEnglish, int deviceModel = ModelZR907C)
+    {
+        MakeGlobals(lang, true, ShippedLangFile(lang));
+        PubShareInfo->DeviceModel = deviceModel;
+        View = std::make_unique<TDataChartFrm>(&Host);
+        View->resize(1200, 700);
+    }
+
+    void TearDown() override
+    {
+        View.reset();
+        FreeMessageHintFrm();
+        UiTest::TearDown();
+    }
+
+    TFakeHost Host;
+    std::unique_ptr<TDataChartFrm> View;
 };

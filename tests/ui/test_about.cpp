@@ -1,4 +1,4 @@
-#include "UiTestUtil.h"
+#include "ChartTestUtil.h"
 
 #include "uAbout.h"
 
@@ -77,6 +77,26 @@ TEST_F(AboutTest, LayoutAndPicture)
             differing += image.pixel(x, y) != first;
     EXPECT_GT(differing, 100);
     EXPECT_NE(qAlpha(image.pixel(image.width() / 2, image.height() / 2)), 0);
+}
+
+TEST_F(AboutTest, EveryLineFitsItsLabelInEachLanguage)
+{
+    for (const int lang : {1033, 2052, 1028}) {
+        SCOPED_TRACE(lang);
+        MakeGlobals(lang, true, ShippedLangFile(lang));
+        TAboutBoxFrm about;
+        KeepSnapshot(&about, QStringLiteral("about_%1").arg(lang));
+        for (const QLabel *label : {about.lblProduct, about.lblVersion, about.lblCopyright, about.lblComments}) {
+            SCOPED_TRACE(label->objectName().toStdString());
+            ASSERT_FALSE(label->text().isEmpty());
+            const int flags = label->wordWrap() ? Qt::TextWordWrap : 0;
+            const QRect needed =
+                QFontMetrics(label->font()).boundingRect(QRect(0, 0, label->width(), 1000), flags, label->text());
+            EXPECT_LE(needed.width(), label->width());
+            EXPECT_LE(needed.height(), label->height());
+            EXPECT_TRUE(about.Panel1->contentsRect().contains(label->geometry()));
+        }
+    }
 }
 
 TEST_F(AboutTest, ClosesWithOneOrTwo)

@@ -27,24 +27,9 @@
 
 namespace {
 
-class DataChartTest : public UiTest
+class DataChartTest : public ChartViewTest
 {
 protected:
-    void MakeView(int lang = LangEnglish, int deviceModel = ModelZR907C)
-    {
-        MakeGlobals(lang, true, ShippedLangFile(lang));
-        PubShareInfo->DeviceModel = deviceModel;
-        View = std::make_unique<TDataChartFrm>(&Host);
-        View->resize(1200, 700);
-    }
-
-    void TearDown() override
-    {
-        View.reset();
-        FreeMessageHintFrm();
-        UiTest::TearDown();
-    }
-
     // Shows the view and lets the chart lay itself out, so that pixels map to the final axes.
     void ShowLaidOut()
     {
@@ -82,9 +67,6 @@ protected:
                 figures << FormatText(QStringLiteral("%6.1f"), {it.next().captured(1).toDouble()});
         return figures;
     }
-
-    TFakeHost Host;
-    std::unique_ptr<TDataChartFrm> View;
 };
 
 TEST_F(DataChartTest, StartsEmptyWithTheRootOnly)
@@ -183,8 +165,7 @@ TEST_F(DataChartTest, FreshDownloadIsListedPlottedAndSummarised)
     EXPECT_EQ(lines[0],
               FormatText(LangIniObj->ChartSubTitleA, {QString::number(n), QStringLiteral("2024-01-31 08:00:00"),
                                                       QStringLiteral("2024-01-31 12:59:00")}));
-    for (int i = 1; i < 6; ++i)
-        EXPECT_EQ(lines[i].size(), 90) << lines[i].toStdString();
+    // (Their columns are padded to drawn widths: see StatisticsColumnsLineUpInEveryLanguage.)
     EXPECT_TRUE(lines[1].startsWith(LangIniObj->ChartSubTitleB));
     EXPECT_TRUE(lines[3].startsWith(LangIniObj->ChartSubTitleE));
     EXPECT_GE(Host.Nudges, 1);
@@ -588,8 +569,13 @@ TEST_P(DataChartLangTest, TextsFollowTheLanguage)
     if (c.LineLength) {
         const QStringList lines = View->ChartSubTitle().split('\n');
         ASSERT_EQ(lines.size(), 6);
+        // Padded to drawn widths: each channel line is as wide as LineLength spaces.
+        auto *subtitle = qobject_cast<QCPTextElement *>(View->Chart1->plotLayout()->element(1, 0));
+        ASSERT_NE(subtitle, nullptr);
+        const QFontMetricsF metrics(subtitle->font());
+        const qreal cell = metrics.horizontalAdvance(QLatin1Char(' '));
         for (int i = 1; i < 6; ++i)
-            EXPECT_EQ(lines[i].size(), c.LineLength);
+            EXPECT_NEAR(metrics.horizontalAdvance(lines[i]), c.LineLength * cell, cell / 2) << lines[i].toStdString();
     }
 }
 
