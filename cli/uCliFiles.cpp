@@ -165,7 +165,7 @@ int RunDownload(const TCliContext &ctx)
     if (!ctx.Args.Has(QStringLiteral("-o")))
         folder = QDir::currentPath();
     else if (QFileInfo(out).isDir() || out.endsWith(QLatin1Char('/')))
-        folder = out;
+        folder = out; // made when missing, as the window makes its data folder
     else
         file = out;
     // Refused before anything is downloaded; checked again when writing.
@@ -198,6 +198,8 @@ int RunDownload(const TCliContext &ctx)
     // Named and kept as the data views keep a download, so the file is the one the window saves.
     const QString name = GeneratedSetName(session.Host().DataSet->DeviceName, QDateTime::currentDateTime());
     const TAnalyRec set = NamedDataSet(*session.Host().DataSet, name);
+    if (file.isEmpty())
+        QDir().mkpath(folder);
     const QString path = file.isEmpty() ? QDir(folder).filePath(SafeFileName(name)) : file;
     const TLogFileStatus saved = SaveLogFile(path, set);
     switch (saved.Error) {

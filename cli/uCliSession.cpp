@@ -51,9 +51,6 @@ TCliSession::TCliSession(const TCliTexts &texts, QString port, std::unique_ptr<B
     // Only this run's own port matters: its loss is reported by the port itself. The window's
     // watch over every device would end an exchange when any other device goes.
     m_driver->Watcher().Stop();
-    // A coarse timer may fire up to 5 % early or late: early cuts a reply that pauses just under
-    // 800 ms in two, late makes every command wait longer than the silence that ends a reply.
-    m_driver->tmr1.setTimerType(Qt::PreciseTimer);
 }
 
 TCliSession::~TCliSession()

@@ -104,9 +104,9 @@ TEST_F(CliSimTest, DownloadSavesOnceAndNeverReplaces)
     EXPECT_EQ(run.Code, 73) << run;
     EXPECT_EQ(ReadAll(path), first);
 
-    // A folder (or nothing) gets the generated name; the JSON export comes with it.
-    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
-    run = Cli({"download", "-o", dir.filePath("out"), "--json", dir.filePath("out.json"), "--format", "json"});
+    // A folder (made when missing) or nothing gets the generated name; the JSON export comes
+    // with it.
+    run = Cli({"download", "-o", dir.filePath("out") + "/", "--json", dir.filePath("out.json"), "--format", "json"});
     ASSERT_EQ(run.Code, 0) << run;
     const QJsonObject summary = QJsonDocument::fromJson(run.Out).object();
     EXPECT_EQ(summary.value("samples").toInt(), kSamples);
