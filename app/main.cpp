@@ -1,3 +1,4 @@
+#include "uDeviceSetup.h"
 #include "uMain.h"
 #include "uMessageHint.h"
 #include "uPubShareInfo.h"
@@ -58,6 +59,7 @@ int main(int argc, char **argv)
     int result = 1;
     {
         TMainFrm mainFrm;
+        InstallSetupWindows(mainFrm);
         if (!mainFrm.StartFailed()) {
             // Qt's own dialogs (Save As, Open) speak the language the window was made in.
             if (PubShareInfo)

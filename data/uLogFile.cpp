@@ -58,7 +58,9 @@ TLogFileStatus SaveLogFile(const QString &path, const TAnalyRec &dataSet)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Failure(TLogFileError::CannotWrite, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
+    // Flushed here: the commit's own flush does not fail it when the disk refuses a small file's
+    // bytes, and the truncated file would take the name.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         const QString reason = file.errorString();
         file.cancelWriting();
         return Failure(TLogFileError::CannotWrite, reason);

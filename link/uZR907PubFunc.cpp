@@ -123,3 +123,8 @@ std::optional<double> DewPoint(double tempC, double humidity)
         return std::nullopt;
     return Round1(dp);
 }
+
+long long Float0_0Tenths(double magnitude)
+{
+    return Tenths(magnitude);
+}

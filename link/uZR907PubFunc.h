@@ -63,6 +63,9 @@ QString DisplayDecimalPoint();
 QString DisplayFloat0_0(double value);
 // Formats with "#0.0" and parses the text back.
 double Round1(double value);
+// The number of tenths, sign apart, that "#0.0" shows for a finite magnitude below 1e15, for
+// callers that write the digits themselves.
+long long Float0_0Tenths(double magnitude);
 
 double CelsiusToFahrenheit(double tempC);
 // Dew point in degrees Celsius, rounded to one decimal; empty when it cannot be computed

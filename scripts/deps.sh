@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fonts-noto-mono
   qt6-translations-l10n
+  poppler-utils
 )
 
 missing=()

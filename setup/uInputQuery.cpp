@@ -2,15 +2,37 @@
 
 #include "uMessageHint.h"
 #include "uOffsetCheck.h"
+#include "uPubShareInfo.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 
 #include <cmath>
+
+namespace {
+
+class TMaskStyle : public QProxyStyle
+{
+public:
+    explicit TMaskStyle(QChar mask) : m_mask(mask) {}
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return m_mask.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar m_mask;
+};
+
+} // namespace
 
 TInputQueryFrm::TInputQueryFrm(const QString &caption, const QString &prompt, const QString &defaultText, QChar mask,
                                QWidget *parent)
@@ -29,16 +51,18 @@ TInputQueryFrm::TInputQueryFrm(const QString &caption, const QString &prompt, co
     edtValue->setMaxLength(255);
     if (!mask.isNull()) {
         edtValue->setEchoMode(QLineEdit::Password);
-        // The style decides the mask character; a style sheet names the one asked for.
-        edtValue->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(mask.unicode()));
+        // The style decides the mask character; this one answers with the character asked for.
+        auto *style = new TMaskStyle(mask);
+        style->setParent(edtValue);
+        edtValue->setStyle(style);
     }
     edtValue->setText(defaultText);
     edtValue->selectAll();
 
-    btnOk = new QPushButton(QStringLiteral("OK"), this);
+    btnOk = new QPushButton(LangTextOrEnglish("OK", "确定", "確定"), this);
     btnOk->setDefault(true);
     btnOk->setAutoDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel = new QPushButton(LangTextOrEnglish("Cancel", "取消", "取消"), this);
     btnCancel->setAutoDefault(false);
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -145,24 +145,7 @@ void TDataChartFrm::BuildLeftPanel()
 
 void TDataChartFrm::ApplyGridCaptions()
 {
-    QString number;
-    switch (PubShareInfo ? PubShareInfo->LangCode : 0) {
-    case LangEnglish:
-        number = QStringLiteral("  NO.");
-        break;
-    case LangSimplifiedChinese:
-        number = QStringLiteral("序号");
-        break;
-    case LangTraditionalChinese:
-        number = QStringLiteral("序號");
-        break;
-    default:
-        break;
-    }
-    const TLangIniObj *lang = LangIniObj;
-    m_listModel->SetCaptions({number, lang ? lang->Datecol : QString(), lang ? lang->Ccol : QString(),
-                              lang ? lang->RHcol : QString(), lang ? lang->mpacol : QString(),
-                              lang ? lang->DPcol : QString(), lang ? lang->Fcol : QString()});
+    m_listModel->SetCaptions(DataListCaptions(PubShareInfo ? PubShareInfo->LangCode : 0, LangIniObj));
     // The classic widths, widened where this platform's font would cut a date or a reading.
     const int widths[TDataListModel::ColumnCount] = {50, 130, 50, 50, 60, 50, 50};
     const QFontMetrics metrics(StringGrid1->font());

@@ -3,19 +3,14 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-TDataListModel::TDataListModel(QObject *parent) : QAbstractTableModel(parent)
-{
-    for (int column = 0; column < ColumnCount; ++column)
-        m_captions << QString();
-}
+TDataListModel::TDataListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void TDataListModel::SetRows(const TAnalyRec *dataSet, std::vector<int> shown)
 {
     beginResetModel();
-    m_dataSet = dataSet;
-    m_shown = std::move(shown);
-    if (!m_dataSet)
-        m_shown.clear();
+    TDataRows rows(m_rows.Captions(), dataSet, std::move(shown));
+    rows.SetDecimalSeparator(m_rows.DecimalSeparator());
+    m_rows = std::move(rows);
     endResetModel();
 }
 
@@ -26,46 +21,25 @@ void TDataListModel::Clear()
 
 void TDataListModel::SetCaptions(const QStringList &captions)
 {
-    for (int column = 0; column < ColumnCount; ++column)
-        m_captions[column] = captions.value(column);
+    m_rows.SetCaptions(captions);
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+void TDataListModel::SetDecimalSeparator(QChar separator)
+{
+    m_rows.SetDecimalSeparator(separator);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 2), index(rowCount() - 1, ColumnCount - 1), {Qt::DisplayRole});
 }
 
 QString TDataListModel::GridCell(int row, int column) const
 {
-    if (column < 0 || column >= ColumnCount)
-        return QString();
-    if (row == 0)
-        return m_captions[column];
-    return CellText(row, column);
+    return m_rows.Cell(row, column);
 }
 
 QString TDataListModel::CellText(int sampleRow, int column) const
 {
-    if (!m_dataSet || sampleRow < 1 || sampleRow > ShownCount())
-        return QString(); // the trailing empty row, or outside the grid
-    const size_t index = static_cast<size_t>(m_shown[static_cast<size_t>(sampleRow - 1)]);
-    if (index >= m_dataSet->Values.size())
-        return QString();
-    const TAnalyValueRec &sample = m_dataSet->Values[index];
-    switch (column) {
-    case 0:
-        return QStringLiteral("  ") + QString::number(sampleRow);
-    case 1:
-        return DateTimeToQt(sample.Time).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    case 2:
-        return DisplayFloat0_0(sample.TempC);
-    case 3:
-        return DisplayFloat0_0(sample.Humidity);
-    case 4:
-        return DisplayFloat0_0(sample.Pressure);
-    case 5:
-        return DisplayFloat0_0(sample.DewPoint);
-    case 6:
-        return DisplayFloat0_0(sample.TempF);
-    default:
-        return QString();
-    }
+    return sampleRow < 1 ? QString() : m_rows.Cell(sampleRow, column);
 }
 
 int TDataListModel::rowCount(const QModelIndex &parent) const
@@ -97,7 +71,7 @@ QVariant TDataListModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return m_captions[section];
+        return m_rows.Captions()[section];
     return QVariant();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "uZR907PubFunc.h"
+#include "uDataRows.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -11,14 +11,14 @@
 // captions are the horizontal header, which stands for the grid's fixed header row, so the grid
 // as the user sees it has n + 2 rows for n shown samples.
 //
-// The model keeps a pointer to the data set and the indexes of the shown samples, nothing per
-// cell: every text is made when the view asks for it, so a full logger memory (65 535 samples)
-// loads at once and scrolling allocates nothing per row.
+// The model keeps the data list's rows (a pointer to the data set and the indexes of the shown
+// samples), nothing per cell: every text is made by TDataRows when the view asks for it, so a
+// full logger memory (65 535 samples) loads at once, and the exports write the same texts.
 class TDataListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    static constexpr int ColumnCount = 7;
+    static constexpr int ColumnCount = TDataRows::ColumnCount;
 
     explicit TDataListModel(QObject *parent = nullptr);
 
@@ -28,6 +28,9 @@ public:
     // Only the header and the empty row.
     void Clear();
     void SetCaptions(const QStringList &captions);
+    // The character between the whole part and the tenth of the readings, "." until set; the
+    // exports write what the list shows.
+    void SetDecimalSeparator(QChar separator);
 
     // Rows of the grid as the user sees it: header, the shown samples and the empty row.
     int GridRowCount() const { return rowCount() + 1; }
@@ -35,8 +38,10 @@ public:
     QString GridCell(int row, int column) const;
     // The text of the cell of sample row k (1-based) without going through QVariant.
     QString CellText(int sampleRow, int column) const;
-    int ShownCount() const { return static_cast<int>(m_shown.size()); }
-    const TAnalyRec *DataSet() const { return m_dataSet; }
+    int ShownCount() const { return m_rows.ShownCount(); }
+    const TAnalyRec *DataSet() const { return m_rows.DataSet(); }
+    // Every row of the grid as text, for the exports.
+    const TDataRows &Rows() const { return m_rows; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -45,7 +50,5 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    const TAnalyRec *m_dataSet = nullptr;
-    std::vector<int> m_shown;
-    QStringList m_captions;
+    TDataRows m_rows;
 };

@@ -376,8 +376,28 @@ void TMainFrm::actSetupExecute()
         ShowPortError();
         return;
     }
-    // The setup dialog comes with the device configuration windows; until then a linked
-    // logger has nothing more to show here.
+    if (!m_driver->Linked || !MakeSetupDialog)
+        return;
+    // Made afresh at every opening, so every field starts empty, and destroyed at closing.
+    std::unique_ptr<TSetupDialogBase> dialog(MakeSetupDialog(this));
+    if (!dialog)
+        return;
+    const QString prefix = LangText("Device Setup: ", "设备设置: ", "設備設置: ");
+    if (!prefix.isNull())
+        dialog->setWindowTitle(prefix + m_driver->Cmd.DeviceInfo.DeviceName);
+    m_driver->Ready = true;
+    m_setupDialog = dialog.get();
+    dialog->exec();
+    m_setupDialog = nullptr;
+    dialog.reset();
+    RefreshChart();
+}
+
+ISetupDialogLink *TMainFrm::SetupDialog()
+{
+    // Once closed (by the user or by an accepted restore) the dialog takes no more write-backs,
+    // although its exec() has not returned yet.
+    return m_setupDialog && m_setupDialog->isVisible() ? m_setupDialog : nullptr;
 }
 
 void TMainFrm::actQueryExecute()

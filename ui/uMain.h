@@ -3,6 +3,7 @@
 #include "uDataChart.h"
 #include "uExchangeDriver.h"
 #include "uExchangeHost.h"
+#include "uSetupDialogBase.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -14,6 +15,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QToolBar;
 class QUrl;
 class TSelectPortFrm;
@@ -58,7 +60,7 @@ public:
     void SetNormalCursor() override;
     void ApplyLinkActions(const TLinkActions &actions) override;
     void SuspendActions(bool suspended) override;
-    ISetupDialogLink *SetupDialog() override { return nullptr; }
+    ISetupDialogLink *SetupDialog() override;
     ICalibrationLink *CalibrationWindow() override { return nullptr; }
     void AddDownloadedDataSet(const TAnalyRec &dataSet) override;
     bool ChoosePort(const QStringList &ports, QString *chosen) override;
@@ -77,6 +79,9 @@ public:
     std::function<QString(const QString &folder)> ChooseOpenFile;
     // Opens a document with the desktop's viewer (the help PDF).
     std::function<bool(const QUrl &url)> OpenUrl;
+    // Makes the device setup dialog for Setup; set by the program (the dialog lives in a layer
+    // above this one). Without it Setup opens nothing.
+    std::function<TSetupDialogBase *(TMainFrm *mainFrm)> MakeSetupDialog;
 
     QString HelpFile;
     TDataChartFrm *ChartView = nullptr;
@@ -109,6 +114,23 @@ public:
     void memLangcnClick(QAction *button);
     void mClass_tyleClick(QAction *button);
 
+    // Export and print (uMainExport.cpp).
+    void ExportDataList(); // actExport
+    void actExpBMPExecute();
+    void actPrintExecute();
+    void actPrintSetupExecute();
+    void actPrtViewExecute();
+    // The printer that print, print setup and the preview share; print setup's choices stay.
+    QPrinter *Printer();
+    // The save dialog of the exports, replaceable so that tests can answer it: the filters,
+    // the folder and the proposed name in; the chosen path (empty when the user cancelled)
+    // and the index of the chosen filter out.
+    std::function<QString(const QStringList &filters, const QString &folder, const QString &proposedName,
+                          int *filterIndex)>
+        ChooseExportFile;
+    // The print dialog of actPrintSetup, replaceable likewise; true when the user confirmed.
+    std::function<bool(QPrinter *printer)> ExecPrintDialog;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -125,10 +147,17 @@ private:
     QString ChooseSaveFileDialog(const QString &folder, const QString &proposedName);
     QString ChooseOpenFileDialog(const QString &folder);
     QString DataFolder() const;
+    QString ChooseExportFileDialog(const QStringList &filters, const QString &folder, const QString &proposedName,
+                                   int *filterIndex);
+    QString ChooseExport(const QStringList &filters, const QString &folder, int *filterIndex);
+    void PrintChartNow();
 
     std::unique_ptr<TExchangeDriver> m_driver;
     TSelectPortFrm *m_selectPort = nullptr;
+    TSetupDialogBase *m_setupDialog = nullptr; // while Setup shows it
     bool m_startFailed = false;
     bool m_suspended = false;
     bool m_ownsGlobals = false;
+    std::shared_ptr<QPrinter> m_printer; // made on first use
+    QString m_exportFolder;              // where the last export went: the bitmap's dialog opens there
 };

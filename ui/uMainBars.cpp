@@ -93,8 +93,12 @@ void TMainFrm::CreateActions()
     Bind(actHelp, [this] { actHelpExecute(); });
     Bind(actQuit, [this] { close(); });
     Bind(actRestoryFact, [this] { actRestoryFactExecute(); });
-    // actPrint, actPrtView, actPrintSetup, actExport and actExpBMP get their bodies with the
-    // print and export functions; actFastOffSet with the calibration window.
+    Bind(actExport, [this] { ExportDataList(); });
+    Bind(actExpBMP, [this] { actExpBMPExecute(); });
+    Bind(actPrint, [this] { actPrintExecute(); });
+    Bind(actPrtView, [this] { actPrtViewExecute(); });
+    Bind(actPrintSetup, [this] { actPrintSetupExecute(); });
+    // actFastOffSet gets its body with the calibration window.
 }
 
 void TMainFrm::CreateMenus()

@@ -1,6 +1,7 @@
 // Log files against a fixture built byte by byte outside the program, saving without ever
 // replacing a file, and the ways a file is refused.
 #include "DataTestUtil.h"
+#include "FileSizeLimit.h"
 
 #include "uDataStatistics.h"
 #include "uLogFile.h"
@@ -177,6 +178,22 @@ TEST_F(LogFileTest, FailedSavesLeaveNoFile)
     TAnalyRec none = MakeDataSet(0);
     EXPECT_EQ(SaveLogFile(empty, none).Error, TLogFileError::NoSamples);
     EXPECT_FALSE(QFileInfo::exists(empty));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << "no temporary file remains";
+}
+
+// The disk refusing the bytes (a file size limit stands for a full disk): a small data set is
+// still buffered when the file is committed, and must not take the name half-written.
+TEST_F(LogFileTest, AWriteTheDiskRefusesLeavesNoFile)
+{
+    const QString path = PathOf("refused.log");
+    TLogFileStatus status;
+    {
+        const FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.Ok());
+        status = SaveLogFile(path, MakeDataSet(3));
+    }
+    EXPECT_EQ(status.Error, TLogFileError::CannotWrite);
+    EXPECT_FALSE(QFileInfo::exists(path)) << QFileInfo(path).size() << " bytes";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << "no temporary file remains";
 }
 

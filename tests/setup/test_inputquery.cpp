@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -57,7 +58,8 @@ TEST_F(InputQueryTest, EnterAcceptsAndTextIsMasked)
         EXPECT_EQ(box->lblPrompt->text(), QStringLiteral(u"请输入密码"));
         EXPECT_EQ(box->edtValue->maxLength(), 255);
         EXPECT_EQ(box->edtValue->echoMode(), QLineEdit::Password);
-        EXPECT_TRUE(box->edtValue->styleSheet().contains("lineedit-password-character: 42"));
+        EXPECT_EQ(box->edtValue->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box->edtValue),
+                  '*');
         EXPECT_TRUE(box->btnOk->isDefault());
         QTest::keyClicks(box->edtValue, "VEXO");
         QTest::keyClick(box->edtValue, Qt::Key_Return);

@@ -33,6 +33,8 @@ public:
     QStringList texts;        // message box texts, in order
     std::deque<int> answers;  // 1 OK, 2 Cancel
     QStringList otherDialogs; // object names of other modal windows that came
+    // Sees other modal windows first; true when it dealt with the window (or leaves it open).
+    std::function<bool(QWidget *)> other;
 
 private:
     void Poll()
@@ -47,6 +49,7 @@ private:
             if (!answers.empty())
                 answers.pop_front();
             (answer == 1 ? box->btn1 : box->btn2)->click();
+        } else if (other && other(modal)) {
         } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
             otherDialogs << dialog->objectName();
             dialog->reject();
