@@ -40,6 +40,8 @@ const std::vector<TCommandSpec> kCommands = {
      "<logger>_yyyyMMdd_HHmmss.log (in the current folder without -o). The saved path is printed "
      "on stdout. A progress bar shows on stderr when it is a terminal.",
      {{"-o", "PATH", "the .log file, or the folder for the generated name"},
+      {"--csv", "FILE", "also export the data list as CSV, as the window does"},
+      {"--txt", "FILE", "also export the data list as fixed-width text"},
       {"--json", "FILE", "also export the samples as JSON (- for stdout)"}}},
     {"config set",
      "KEY=VALUE...",
@@ -98,7 +100,9 @@ const std::vector<TCommandSpec> kCommands = {
      "Writes the samples of a .log file, all of them or those from --from to --to (both included). "
      "Times are the logger's clock, as yyyy-MM-dd[ HH:mm[:ss]]; an output file that exists is never "
      "replaced.",
-     {{"--json", "FILE", "JSON for programs (- for stdout)"},
+     {{"--csv", "FILE", "the data list as CSV, the window's export byte for byte"},
+      {"--txt", "FILE", "the data list as fixed-width text, as the window exports it"},
+      {"--json", "FILE", "JSON for programs (- for stdout)"},
       {"--from", "TIME", "first time exported"},
       {"--to", "TIME", "last time exported"}}},
 };

@@ -5,10 +5,12 @@
 #include "uCliProgress.h"
 #include "uCliSession.h"
 #include "uCliTexts.h"
+#include "uDataExport.h"
 #include "uDataSetName.h"
 #include "uDataStatistics.h"
 #include "uLangIniObj.h"
 #include "uLogFile.h"
+#include "uPubShareInfo.h"
 #include "uTextFormat.h"
 
 #include <QDir>
@@ -96,6 +98,67 @@ QByteArray ExportJson(const TAnalyRec &set, const QString &name, const std::opti
     return out;
 }
 
+// The files --csv, --txt and --json name, in that order; "-" is stdout (JSON only).
+struct TOutput
+{
+    const char *Option;
+    QString Path;
+};
+
+QList<TOutput> RequestedOutputs(const TCliArgs &args)
+{
+    QList<TOutput> outputs;
+    for (const char *option : {"--csv", "--txt", "--json"})
+        if (args.Has(QLatin1String(option)))
+            outputs << TOutput{option, args.Value(QLatin1String(option))};
+    return outputs;
+}
+
+// Refuses, before any work, an output that exists or that names stdout for a format other
+// than JSON, or two outputs on one path.
+int CheckOutputs(const QList<TOutput> &outputs)
+{
+    QStringList paths;
+    for (const TOutput &output : outputs) {
+        if (output.Path == QLatin1String("-")) {
+            if (QLatin1String(output.Option) != QLatin1String("--json")) {
+                PrintMessage(QStringLiteral("zr907: %1 writes a file, not stdout").arg(QLatin1String(output.Option)));
+                return exUsage;
+            }
+            continue;
+        }
+        if (paths.contains(output.Path)) {
+            PrintMessage(QStringLiteral("zr907: two outputs go to %1").arg(output.Path));
+            return exUsage;
+        }
+        paths << output.Path;
+        if (RefuseExisting(output.Path))
+            return exCantCreate;
+    }
+    return exOk;
+}
+
+// Writes every output: CSV and text exactly as the window exports its data list (its captions
+// in the language of this run; readings with "." whatever the locale), JSON for programs.
+int WriteOutputs(const QList<TOutput> &outputs, const TAnalyRec &set, const QString &name,
+                 const std::optional<TTimeRange> &range, const TCliTexts &texts)
+{
+    for (const TOutput &output : outputs) {
+        QByteArray bytes;
+        if (QLatin1String(output.Option) == QLatin1String("--json")) {
+            bytes = ExportJson(set, name, range);
+        } else {
+            TDataRows rows(DataListCaptions(PubShareInfo ? PubShareInfo->LangCode : 0, &CliLang()), set, range);
+            rows.SetDecimalSeparator(QLatin1Char('.'));
+            bytes = EncodeExport(rows, QLatin1String(output.Option) == QLatin1String("--csv") ? TExportFormat::Csv
+                                                                                              : TExportFormat::Text);
+        }
+        if (const int written = WriteNewFile(output.Path, bytes, texts))
+            return written;
+    }
+    return exOk;
+}
+
 // Reads a data set as the window's Open does; the message is printed on failure.
 int OpenDataSet(const TCliContext &ctx, const QString &path, TAnalyRec *set)
 {
@@ -171,10 +234,10 @@ int RunDownload(const TCliContext &ctx)
     // Refused before anything is downloaded; checked again when writing.
     if (!file.isEmpty() && RefuseExisting(file))
         return exCantCreate;
-    const bool json = ctx.Args.Has(QStringLiteral("--json"));
-    const QString jsonPath = ctx.Args.Value(QStringLiteral("--json"));
-    if (json && jsonPath != QLatin1String("-") && RefuseExisting(jsonPath))
-        return exCantCreate;
+    const QList<TOutput> outputs = RequestedOutputs(ctx.Args);
+    if (const int refused = CheckOutputs(outputs))
+        return refused;
+    const bool jsonToStdout = ctx.Args.Value(QStringLiteral("--json")) == QLatin1String("-");
 
     TCliSession session(ctx.Texts, ctx.Args.Port);
     if (const int result = session.Open())
@@ -212,18 +275,18 @@ int RunDownload(const TCliContext &ctx)
         PrintMessage(FormatText(ctx.Texts.cannotWrite, {path, saved.Detail}));
         return exIoErr;
     }
-    if (json)
-        if (const int written =
-                WriteNewFile(jsonPath, ExportJson(set, QFileInfo(path).fileName(), std::nullopt), ctx.Texts))
-            return written;
-    if (ctx.Args.Json && jsonPath != QLatin1String("-"))
+    if (const int written = WriteOutputs(outputs, set, QFileInfo(path).fileName(), std::nullopt, ctx.Texts))
+        return written;
+    if (jsonToStdout)
+        return exOk;
+    if (ctx.Args.Json)
         PrintJson(QJsonObject{{"file", path},
                               {"logger", QString::fromUtf8(set.DeviceName)},
                               {"model", ModelName(set.Model)},
                               {"samples", static_cast<qint64>(set.Values.size())},
                               {"start", TimeText(set.StartTime)},
                               {"end", TimeText(set.EndTime)}});
-    else if (!json || jsonPath != QLatin1String("-"))
+    else
         PrintData(path + QLatin1Char('\n'));
     return exOk;
 }
@@ -268,8 +331,9 @@ int RunShow(const TCliContext &ctx)
 
 int RunExport(const TCliContext &ctx)
 {
-    if (!ctx.Args.Has(QStringLiteral("--json"))) {
-        PrintMessage(QStringLiteral("export needs an output: --json FILE"));
+    const QList<TOutput> outputs = RequestedOutputs(ctx.Args);
+    if (outputs.isEmpty()) {
+        PrintMessage(QStringLiteral("zr907: export needs an output: --csv FILE, --txt FILE or --json FILE"));
         return exUsage;
     }
     std::optional<TTimeRange> range;
@@ -292,9 +356,8 @@ int RunExport(const TCliContext &ctx)
             return exUsage;
         }
     }
-    const QString jsonPath = ctx.Args.Value(QStringLiteral("--json"));
-    if (jsonPath != QLatin1String("-") && RefuseExisting(jsonPath))
-        return exCantCreate;
+    if (const int refused = CheckOutputs(outputs))
+        return refused;
     const QString path = ctx.Args.Operands.value(0);
     TAnalyRec set;
     if (const int result = OpenDataSet(ctx, path, &set))
@@ -305,5 +368,5 @@ int RunExport(const TCliContext &ctx)
         PrintMessage(QStringLiteral("No Data Need to Export!"));
         return exRefused;
     }
-    return WriteNewFile(jsonPath, ExportJson(set, QFileInfo(path).fileName(), range), ctx.Texts);
+    return WriteOutputs(outputs, set, QFileInfo(path).fileName(), range, ctx.Texts);
 }

@@ -46,6 +46,25 @@ TEST(CliFiles, ExportWritesEverySampleWithTheModelsChannels)
     EXPECT_TRUE(run.Err.isEmpty()) << run;
 }
 
+TEST(CliFiles, ExportWritesTheDataListAsCsvAndText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const TCliRun run = RunCli({"export", kFixture, "--csv", dir.filePath("a.csv"), "--txt", dir.filePath("a.txt"),
+                                "--from", "2024-05-01 10:01"});
+    ASSERT_EQ(run.Code, 0) << run;
+    // The captions, the two samples of the range, and the data list's empty last row.
+    const QList<QByteArray> csv = ReadAll(dir.filePath("a.csv")).split('\n');
+    ASSERT_EQ(csv.size(), 5) << ReadAll(dir.filePath("a.csv")).toStdString();
+    EXPECT_TRUE(csv[1].contains("\"2024-05-01 10:01:00\",24.1,46.0,")) << csv[1].toStdString();
+    EXPECT_TRUE(csv[2].contains("\"2024-05-01 10:02:00\",24.5,47.3,")) << csv[2].toStdString();
+    EXPECT_TRUE(csv[1].endsWith('\r'));
+    const QList<QByteArray> text = ReadAll(dir.filePath("a.txt")).split('\n');
+    ASSERT_EQ(text.size(), 5);
+    EXPECT_TRUE(text[1].contains("2024-05-01 10:01:00      24.1")) << text[1].toStdString();
+    EXPECT_EQ(RunCli({"export", kFixture, "--csv", "-"}).Code, 64) << "only JSON goes to stdout";
+}
+
 TEST(CliFiles, ExportRangeKeepsBothEnds)
 {
     struct Case

@@ -5,6 +5,7 @@
 #include "SimProcess.h"
 #include "uDataChart.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace {
@@ -35,9 +36,13 @@ TEST_F(MainWindowTest, CommandLineSavesTheFileTheWindowSaves)
     const QString fromCli = ProgramDir() + "cli.log";
     TCliOptions options;
     options.Bridges = {sim.LinkPath()};
-    const TCliRun run = RunCli({"download", "-o", fromCli}, options);
+    const TCliRun run = RunCli(
+        {"download", "-o", fromCli, "--csv", ProgramDir() + "cli.csv", "--txt", ProgramDir() + "cli.txt"}, options);
     ASSERT_EQ(run.Code, 0) << run;
 
+    // The window writes the readings with the user's decimal separator, the command line always
+    // with "."; they meet where the user's is ".".
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     WriteSysIni(1033);
     ModalAnswerer answerer;
     OpenWindow({sim.LinkPath()});
@@ -49,7 +54,21 @@ TEST_F(MainWindowTest, CommandLineSavesTheFileTheWindowSaves)
     const QString fromWindow = ProgramDir() + "window.log";
     window->ChooseSaveFile = [&](const QString &, const QString &) { return fromWindow; };
     window->actSave->trigger();
+    for (int filter : {0, 1}) {
+        window->ChooseExportFile = [&](const QStringList &, const QString &, const QString &, int *chosen) {
+            *chosen = filter;
+            return ProgramDir() + (filter == 0 ? "window.csv" : "window.txt");
+        };
+        window->actExport->trigger();
+    }
     CloseWindow();
+    QLocale::setDefault(QLocale::system());
+
+    for (const char *extension : {".csv", ".txt"}) {
+        const QByteArray exported = ReadAll(ProgramDir() + "cli" + extension);
+        EXPECT_GT(exported.count('\n'), kSamples) << extension;
+        EXPECT_EQ(exported, ReadAll(ProgramDir() + "window" + extension)) << extension;
+    }
 
     const QByteArray cli = ReadAll(fromCli), saved = ReadAll(fromWindow);
     ASSERT_EQ(cli.size(), 196 + 48 * kSamples);
