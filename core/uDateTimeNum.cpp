@@ -8,8 +8,10 @@
 namespace {
 
 constexpr double kMSecsPerDay = 86400000.0;
-// 1899-12-30 as a Julian day number: the zero of date-time numbers.
-const qint64 kEpochJulianDay = QDate(1899, 12, 30).toJulianDay();
+// 1899-12-30 as a Julian day number: the zero of date-time numbers. A constant, not
+// QDate(1899, 12, 30).toJulianDay(): a date-time number made while other files' statics are
+// initialised must not see it still 0.
+constexpr qint64 kEpochJulianDay = 2415019;
 
 } // namespace
 

@@ -76,6 +76,7 @@ bool TMainFrm::FormCreate(const QString &exeName, std::unique_ptr<BridgeLibrary>
     LangIniObj->Load();
     ChartView = nullptr;
     ApplyTexts();
+    ApplyReportTexts();
     ApplyBarStyle(PubShareInfo->InterFaceCode);
     SetLinked(false);
     UpdateActions();
@@ -328,6 +329,7 @@ void TMainFrm::ShowDataView(int tag)
         ChartView->setObjectName(QStringLiteral("ChartView"));
         ChartView->setEnabled(!m_suspended);
         setCentralWidget(ChartView);
+        AttachReportAction();
     }
     ChartView->ShowView(tag);
 }

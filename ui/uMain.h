@@ -90,6 +90,8 @@ public:
     QAction *actOpen, *actSave, *actPrint, *actPrtView, *actExport, *actExpBMP, *actConn, *actDisConn, *actSetup,
         *actDownLoad, *actDelete, *actFileList, *actDataList, *actQuery, *actAbout, *actHelp, *actQuit, *actOriginal,
         *actPrintSetup, *actRestoryFact, *actFastOffSet;
+    // The trip report of the current data set (File menu, toolbar, chart panel).
+    QAction *actReport = nullptr;
 
     QToolBar *dxToolBar;
     QMenu *menuFile, *menuCommunction, *menuView, *menuAbout, *memLang, *mInterFace;
@@ -113,6 +115,7 @@ public:
     void actRestoryFactExecute();
     void memLangcnClick(QAction *button);
     void mClass_tyleClick(QAction *button);
+    void actReportExecute();
 
     // Export and print (uMainExport.cpp).
     void ExportDataList(); // actExport
@@ -151,6 +154,9 @@ private:
                                    int *filterIndex);
     QString ChooseExport(const QStringList &filters, const QString &folder, int *filterIndex);
     void PrintChartNow();
+    void ApplyReportTexts();
+    void UpdateReportAction();
+    void AttachReportAction();
 
     std::unique_ptr<TExchangeDriver> m_driver;
     TSelectPortFrm *m_selectPort = nullptr;

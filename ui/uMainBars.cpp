@@ -73,6 +73,7 @@ void TMainFrm::CreateActions()
     actPrintSetup = MakeAction("actPrintSetup", nullptr);
     actRestoryFact = MakeAction("actRestoryFact", nullptr);
     actFastOffSet = MakeAction("actFastOffSet", nullptr);
+    actReport = MakeAction("actReport", "act_report");
     actDisConn->setVisible(false);
     actHelp->setShortcut(QKeySequence(Qt::Key_F1));
     actHelp->setShortcutContext(Qt::WindowShortcut);
@@ -99,6 +100,7 @@ void TMainFrm::CreateActions()
     Bind(actPrtView, [this] { actPrtViewExecute(); });
     Bind(actPrintSetup, [this] { actPrintSetupExecute(); });
     // actFastOffSet gets its body with the calibration window.
+    Bind(actReport, [this] { actReportExecute(); });
 }
 
 void TMainFrm::CreateMenus()
@@ -126,7 +128,7 @@ void TMainFrm::CreateMenus()
     memBMP->setObjectName(QStringLiteral("memBMP"));
     mirror(memBMP, actExpBMP);
     menuFile->addSeparator();
-    menuFile->addActions({actPrint, actPrtView, actPrintSetup});
+    menuFile->addActions({actPrint, actPrtView, actReport, actPrintSetup});
     menuFile->addSeparator();
     menuFile->addActions({actRestoryFact, actFastOffSet});
     menuFile->addSeparator();
@@ -199,7 +201,7 @@ void TMainFrm::CreateMenus()
     dxToolBar->setIconSize(QSize(32, 32));
     dxToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     dxToolBar->toggleViewAction()->setEnabled(false);
-    const QList<QList<QAction *>> groups = {{actOpen, actSave},          {actPrint, actPrtView},
+    const QList<QList<QAction *>> groups = {{actOpen, actSave},          {actPrint, actPrtView, actReport},
                                             {actExport, actExpBMP},      {actConn, actDisConn, actSetup},
                                             {actDownLoad, actDelete},    {actFileList, actDataList, actQuery},
                                             {actAbout, actHelp, actQuit}};
