@@ -105,6 +105,27 @@ const std::vector<TCommandSpec> kCommands = {
       {"--json", "FILE", "JSON for programs (- for stdout)"},
       {"--from", "TIME", "first time exported"},
       {"--to", "TIME", "last time exported"}}},
+    {"report",
+     "FILE.log",
+     1,
+     1,
+     "the trip report of a data set as a PDF",
+     "Writes the trip report the window's Report... saves: header, summary of every channel with the "
+     "mean kinetic temperature, chart, alarm table and verdict, optionally every sample. Alarm limits "
+     "not given are those last used for the logger in the window; --no-limits starts without. The "
+     "texts follow --lang. An existing file is never replaced.",
+     {{"-o", "FILE.pdf", "the report's file"},
+      {"--t-high", "C", "high temperature limit (-100 to 200, tenths)"},
+      {"--t-low", "C", "low temperature limit"},
+      {"--rh-high", "%RH", "high humidity limit (0 to 100)"},
+      {"--rh-low", "%RH", "low humidity limit"},
+      {"--no-limits", nullptr, "forget the limits last used for the logger"},
+      {"--energy", "KJ", "activation energy of the mean kinetic temperature (default 83.144)"},
+      {"--from", "TIME", "first time reported"},
+      {"--to", "TIME", "last time reported"},
+      {"--title", "TEXT", "the report's title"},
+      {"--note", "TEXT", "a note under the header"},
+      {"--samples", nullptr, "add the table of every sample"}}},
 };
 
 const QStringList kGroups = {QStringLiteral("config"), QStringLiteral("clock"), QStringLiteral("offsets")};

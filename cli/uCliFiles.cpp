@@ -159,6 +159,28 @@ int WriteOutputs(const QList<TOutput> &outputs, const TAnalyRec &set, const QStr
     return exOk;
 }
 
+// A generated name carries the logger's name, which the logger itself reports: nothing in it
+// may lead the file out of the chosen folder.
+QString SafeFileName(QString name)
+{
+    for (QChar &c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
+            c = QLatin1Char('_');
+    return name;
+}
+
+qint64 AnnouncedTotal(const QByteArray &reply)
+{
+    if (reply.size() < 8 || static_cast<uint8_t>(reply[0]) != 0xAB || static_cast<uint8_t>(reply[1]) != 0xCD)
+        return 0;
+    qint64 n = 0;
+    for (int i = 7; i >= 4; --i)
+        n = n * 256 + static_cast<uint8_t>(reply[i]);
+    return n + 8;
+}
+
+} // namespace
+
 // Reads a data set as the window's Open does; the message is printed on failure.
 int OpenDataSet(const TCliContext &ctx, const QString &path, TAnalyRec *set)
 {
@@ -182,7 +204,7 @@ int OpenDataSet(const TCliContext &ctx, const QString &path, TAnalyRec *set)
     return exOk;
 }
 
-std::optional<TDateTime> ParseTime(const QString &text, bool endOfDay)
+static std::optional<TDateTime> ParseTime(const QString &text, bool endOfDay)
 {
     static const char *const formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm",
                                           "yyyy-MM-ddTHH:mm"};
@@ -199,27 +221,30 @@ std::optional<TDateTime> ParseTime(const QString &text, bool endOfDay)
                     : EncodeDateTime(day.year(), day.month(), day.day(), 0, 0, 0);
 }
 
-// A generated name carries the logger's name, which the logger itself reports: nothing in it
-// may lead the file out of the chosen folder.
-QString SafeFileName(QString name)
+int ParseRange(const TCliArgs &args, std::optional<TTimeRange> *range)
 {
-    for (QChar &c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20)
-            c = QLatin1Char('_');
-    return name;
+    range->reset();
+    if (args.Has(QStringLiteral("--from")) || args.Has(QStringLiteral("--to"))) {
+        *range = TTimeRange{-1e9, 1e9};
+        for (const auto &[option, endOfDay] :
+             {std::pair{QStringLiteral("--from"), false}, std::pair{QStringLiteral("--to"), true}}) {
+            if (!args.Has(option))
+                continue;
+            const std::optional<TDateTime> moment = ParseTime(args.Value(option), endOfDay);
+            if (!moment) {
+                PrintMessage(QStringLiteral("zr907: %1 takes a time as yyyy-MM-dd[ HH:mm[:ss]], not %2")
+                                 .arg(option, args.Value(option)));
+                return exUsage;
+            }
+            (endOfDay ? (*range)->End : (*range)->Start) = *moment;
+        }
+        if ((*range)->Start > (*range)->End) {
+            PrintMessage(QStringLiteral("zr907: --from is later than --to"));
+            return exUsage;
+        }
+    }
+    return exOk;
 }
-
-qint64 AnnouncedTotal(const QByteArray &reply)
-{
-    if (reply.size() < 8 || static_cast<uint8_t>(reply[0]) != 0xAB || static_cast<uint8_t>(reply[1]) != 0xCD)
-        return 0;
-    qint64 n = 0;
-    for (int i = 7; i >= 4; --i)
-        n = n * 256 + static_cast<uint8_t>(reply[i]);
-    return n + 8;
-}
-
-} // namespace
 
 int RunDownload(const TCliContext &ctx)
 {
@@ -337,25 +362,8 @@ int RunExport(const TCliContext &ctx)
         return exUsage;
     }
     std::optional<TTimeRange> range;
-    if (ctx.Args.Has(QStringLiteral("--from")) || ctx.Args.Has(QStringLiteral("--to"))) {
-        range = TTimeRange{-1e9, 1e9};
-        for (const auto &[option, endOfDay] :
-             {std::pair{QStringLiteral("--from"), false}, std::pair{QStringLiteral("--to"), true}}) {
-            if (!ctx.Args.Has(option))
-                continue;
-            const std::optional<TDateTime> moment = ParseTime(ctx.Args.Value(option), endOfDay);
-            if (!moment) {
-                PrintMessage(QStringLiteral("%1 takes a time as yyyy-MM-dd[ HH:mm[:ss]], not %2")
-                                 .arg(option, ctx.Args.Value(option)));
-                return exUsage;
-            }
-            (endOfDay ? range->End : range->Start) = *moment;
-        }
-        if (range->Start > range->End) {
-            PrintMessage(QStringLiteral("--from is later than --to"));
-            return exUsage;
-        }
-    }
+    if (const int result = ParseRange(ctx.Args, &range))
+        return result;
     if (const int refused = CheckOutputs(outputs))
         return refused;
     const QString path = ctx.Args.Operands.value(0);

@@ -10,6 +10,9 @@
 #include "uPubShareInfo.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <memory>
 
 namespace {
 
@@ -41,6 +44,7 @@ int RunCommand(const TCliContext &ctx)
         {"restore-defaults", RunRestoreDefaults},
         {"show", RunShow},
         {"export", RunExport},
+        {"report", RunReport},
     };
     for (const auto &[name, run] : commands)
         if (ctx.Args.Command == QLatin1String(name))
@@ -51,12 +55,24 @@ int RunCommand(const TCliContext &ctx)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("zr907"));
-
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     TCliArgs args;
     QString error;
-    if (!ParseCliArgs(QCoreApplication::arguments().mid(1), &args, &error)) {
+    const bool parsed = ParseCliArgs(arguments, &args, &error);
+    // The report draws text into a PDF, which needs Qt's font database: a GUI application, on
+    // the platform that needs no display. Everything else needs no more than the core.
+    std::unique_ptr<QCoreApplication> app;
+    if (parsed && args.Command == QLatin1String("report") && !args.Help) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("zr907"));
+
+    if (!parsed) {
         PrintMessage(QStringLiteral("zr907: ") + error + QStringLiteral("\nTry \"zr907 --help\"."));
         return exUsage;
     }

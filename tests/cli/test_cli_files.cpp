@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -157,4 +158,55 @@ TEST(CliFiles, ExportToAFileWritesItOnce)
     EXPECT_EQ(ExportedTimes(ReadAll(out)).size(), 3);
     EXPECT_EQ(RunCli({"export", kFixture, "--json", out, "--from", "2024-05-01 10:02"}).Code, 73);
     EXPECT_EQ(ExportedTimes(ReadAll(out)).size(), 3) << "the first export is left as it was";
+}
+
+namespace {
+
+QString PdfText(const QString &pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+    return pdftotext.waitForFinished(60000) ? QString::fromUtf8(pdftotext.readAllStandardOutput()) : QString();
+}
+
+} // namespace
+
+TEST(CliFiles, ReportWritesTheTripReportWithoutADisplay)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath("trip.pdf");
+    // The helper runs the program with no display in its environment.
+    TCliRun run = RunCli({"report", kFixture, "-o", pdf, "--t-high", "24", "--t-low", "20", "--title", "Cold chain 7"});
+    ASSERT_EQ(run.Code, 0) << run;
+    EXPECT_EQ(run.Out, pdf.toUtf8() + '\n');
+    EXPECT_TRUE(ReadAll(pdf).startsWith("%PDF-"));
+    const QString text = PdfText(pdf);
+    for (const char *expected :
+         {"Cold chain 7", "Lab B", "ZR907B", "zr907b_3samples.log", "2024-05-01 10:00:00", "24.5"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+
+    run = RunCli({"--lang", "2052", "report", kFixture, "-o", dir.filePath("zh.pdf")});
+    ASSERT_EQ(run.Code, 0) << run;
+    EXPECT_TRUE(PdfText(dir.filePath("zh.pdf")).contains(QStringLiteral("数据记录报告")));
+
+    struct Case
+    {
+        QStringList args;
+        int code;
+    };
+    const Case refused[] = {
+        {{"report", kFixture, "-o", pdf}, 73},
+        {{"report", kFixture}, 64},
+        {{"report", kFixture, "-o", dir.filePath("x.pdf"), "--t-high", "201"}, 1},
+        {{"report", kFixture, "-o", dir.filePath("x.pdf"), "--rh-low", "-1"}, 1},
+        {{"report", kFixture, "-o", dir.filePath("x.pdf"), "--energy", "0"}, 1},
+        {{"report", kFixture, "-o", dir.filePath("x.pdf"), "--t-low", "cold"}, 64},
+        {{"report", dir.filePath("missing.log"), "-o", dir.filePath("x.pdf")}, 66},
+    };
+    for (const Case &c : refused) {
+        run = RunCli(c.args);
+        EXPECT_EQ(run.Code, c.code) << c.args.join(' ').toStdString() << "\n" << run;
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.pdf")));
 }
