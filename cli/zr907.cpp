@@ -10,6 +10,7 @@
 #include "uPubShareInfo.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <memory>
@@ -90,6 +91,12 @@ int main(int argc, char **argv)
     PubShareInfo = new TPubShareInfo();
     PubShareInfo->LangCode = ChooseLanguage(args, *PubShareInfo);
     TLangIniObj lang(PubShareInfo);
+    if (!QFileInfo(lang.LangFile).isFile()) {
+        // Without its language files (a copy of the program alone) the window shows empty
+        // texts; a command line would print empty messages, so it speaks English instead.
+        const IniFile none{QString()};
+        lang.ReadFrom(&none);
+    }
     LangIniObj = &lang;
     const TCliTexts texts(PubShareInfo);
 

@@ -357,3 +357,20 @@ TEST(CliProgram, LinksNoWidgetLibrary)
     EXPECT_FALSE(libraries.contains("libQt6Widgets")) << libraries.toStdString();
     EXPECT_FALSE(libraries.contains("libQt6PrintSupport")) << libraries.toStdString();
 }
+
+TEST_F(CliSimTest, AProgramWithoutItsLanguageFilesSpeaksEnglish)
+{
+    StartSim();
+    const QString alone = dir.filePath("zr907");
+    ASSERT_TRUE(QFile::copy(ZR907_CLI_EXECUTABLE, alone));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZR907_EXTRA_BRIDGES", sim.LinkPath());
+    process.setProcessEnvironment(env);
+    process.start(alone, {"info"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QByteArray out = process.readAllStandardOutput();
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.startsWith("User Name ")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\nDevice DateTime ")) << out.toStdString();
+}
