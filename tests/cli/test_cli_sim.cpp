@@ -374,3 +374,66 @@ TEST_F(CliSimTest, AProgramWithoutItsLanguageFilesSpeaksEnglish)
     EXPECT_TRUE(out.startsWith("User Name ")) << out.toStdString();
     EXPECT_TRUE(out.contains("\nDevice DateTime ")) << out.toStdString();
 }
+
+TEST_F(CliSimTest, ConfigSetChecksLikeTheSetupDialog)
+{
+    StartSim();
+    const QJsonObject before = Json({"info"});
+    struct Case
+    {
+        QStringList settings;
+        int code;
+        const char *message; // the start of the dialog's message
+    };
+    const Case refused[] = {
+        {{"interval=86401"}, 1, "Log interval:"},
+        {{"interval=0"}, 1, "Log interval:"},
+        {{"interval="}, 1, "Log interval:"},
+        {{"interval=60s"}, 1, "Log interval:"},
+        {{"delay=604801"}, 1, "Start delay:"},
+        {{"delay="}, 1, "Start delay:"},
+        {{"t-high=81"}, 1, "Temperature alarm limits:"},
+        {{"t-low=-41"}, 1, "Temperature alarm limits:"},
+        {{"t-high=10", "t-low=10"}, 1, "Temperature alarm limits:"},
+        {{"t-low=45"}, 1, "Temperature alarm limits:"}, // above the logger's high limit of 40
+        {{"rh-high=101"}, 1, "Humidity alarm limits:"},
+        {{"rh-high=50", "rh-low=50"}, 1, "Humidity alarm limits:"},
+        {{"rh-low=-1"}, 1, "Humidity alarm limits:"},
+        {{"name=Lab_1"}, 1, "Device name:"},
+        {{"name=ABCDEFGHIJK"}, 1, "Device name:"},
+        {{"interval=86400", "rh-high=101"}, 1, "Humidity alarm limits:"}, // nothing of it is written
+        {{"bogus=1"}, 64, "zr907: unknown setting"},
+        {{"interval"}, 64, "zr907: config set takes KEY=VALUE"},
+        {{"start=later"}, 64, "zr907: start is"},
+        {{"loop=yes"}, 64, "zr907: loop is"},
+        {{"delay=1", "delay=2"}, 64, "zr907: delay is given twice"},
+    };
+    for (const Case &c : refused) {
+        const TCliRun run = Cli(QStringList{"config", "set"} << c.settings);
+        EXPECT_EQ(run.Code, c.code) << c.settings.join(' ').toStdString() << "\n" << run;
+        EXPECT_TRUE(run.Err.startsWith(c.message)) << c.settings.join(' ').toStdString() << "\n" << run;
+    }
+    QJsonObject after = Json({"info"});
+    after.remove("clock");
+    QJsonObject expected = before;
+    expected.remove("clock");
+    EXPECT_EQ(after, expected) << "a refused setting changes nothing";
+
+    // The boundaries themselves are accepted, and only the named settings change.
+    TCliRun run = Cli({"config", "set", "name=Lab9", "interval=86400", "delay=604800", "start=delay", "loop=on",
+                       "t-high=80", "t-low=-40", "rh-high=100", "rh-low=0"});
+    ASSERT_EQ(run.Code, 0) << run;
+    EXPECT_FALSE(run.Err.isEmpty()) << "the success message";
+    run = Cli({"config", "set", "interval=1", "delay=0"});
+    ASSERT_EQ(run.Code, 0) << run;
+    const QJsonObject info = Json({"info"});
+    EXPECT_EQ(info.value("name").toString(), "Lab9");
+    EXPECT_EQ(info.value("log_interval").toInt(), 1);
+    EXPECT_EQ(info.value("delay").toInt(), 0);
+    EXPECT_EQ(info.value("start_mode").toString(), "delay");
+    EXPECT_TRUE(info.value("loop_record").toBool());
+    EXPECT_EQ(info.value("t_high").toInt(), 80);
+    EXPECT_EQ(info.value("t_low").toInt(), -40);
+    EXPECT_EQ(info.value("rh_high").toInt(), 100);
+    EXPECT_EQ(info.value("rh_low").toInt(), 0);
+}
