@@ -6,6 +6,7 @@
 #include "uQtTranslations.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #ifdef Q_OS_UNIX
 #include <QSocketNotifier>
@@ -68,6 +69,15 @@ int main(int argc, char **argv)
                 InstallQtTranslations(&app, PubShareInfo->LangCode);
             // The window opens filling the work area; restored, it has its own 1100 x 700.
             mainFrm.showMaximized();
+            // Data files handed over by the desktop (a double-clicked *.log) open once the
+            // window is up, each as Open would.
+            const QStringList files = QApplication::arguments().mid(1);
+            if (!files.isEmpty()) {
+                QTimer::singleShot(0, &mainFrm, [&mainFrm, files] {
+                    for (const QString &file : files)
+                        mainFrm.OpenDataFile(file);
+                });
+            }
             result = QApplication::exec();
         }
     }

@@ -1,6 +1,7 @@
 #include "uLangIniObj.h"
 
 #include "IniFile.h"
+#include "uAppPaths.h"
 #include "uPubShareInfo.h"
 #include "zr907_version.h"
 
@@ -159,8 +160,7 @@ QString ProgramVersionText()
 TLangIniObj::TLangIniObj(const TPubShareInfo *share)
 {
     if (share)
-        LangFile =
-            share->SysIniDir + QStringLiteral("/lang/") + QString::number(share->LangCode) + QStringLiteral(".ini");
+        LangFile = share->Paths.LangDir + u'/' + QString::number(share->LangCode) + QStringLiteral(".ini");
     Load();
 }
 
@@ -171,10 +171,13 @@ std::span<const TLangIniObj::TLangKey> TLangIniObj::Keys()
 
 void TLangIniObj::Load()
 {
-    if (LangFile.isEmpty() || !QFileInfo(LangFile).isFile())
+    if (LangFile.isEmpty() || !QFileInfo(LangFile).isFile()) {
+        qCDebug(lcPaths).noquote() << "language file missing:" << LangFile;
         return;
+    }
     const IniFile ini(LangFile);
     ReadFrom(&ini);
+    qCDebug(lcPaths).noquote() << "language file read:" << LangFile;
 }
 
 void TLangIniObj::ReadFrom(const IniFile *ini)

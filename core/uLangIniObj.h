@@ -25,7 +25,7 @@ public:
         QString TLangIniObj::*Field;
     };
 
-    // The file is chosen by share's SysIniDir and LangCode; without a share object no file is
+    // The file is chosen by share's language folder (Paths.LangDir) and LangCode; without a share object no file is
     // chosen and the texts stay empty. Loads the file.
     explicit TLangIniObj(const TPubShareInfo *share);
     TLangIniObj(const TLangIniObj &) = delete;

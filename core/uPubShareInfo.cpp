@@ -25,16 +25,19 @@ QString BaseName(const QString &fileName, Qt::CaseSensitivity exeCase = Qt::Case
 
 } // namespace
 
-TPubShareInfo::TPubShareInfo(const QString &exeName)
+TPubShareInfo::TPubShareInfo(const QString &exeName, const TAppPaths::TUserFolders &user)
 {
     ExeName = exeName;
     if (ExeName.isEmpty() && QCoreApplication::instance())
         ExeName = QCoreApplication::applicationFilePath();
-    const QString dir = ExeName.isEmpty() ? QDir::currentPath() : QFileInfo(ExeName).absolutePath();
-    AppDir = dir.endsWith(u'/') ? dir : dir + u'/';
-    SysIniDir = AppDir + QStringLiteral("SystemIni");
-    SysIniFile = SysIniDir + QStringLiteral("/sys.ini");
-    HelpDir = AppDir + QStringLiteral("Help/");
+    Paths = TAppPaths::ForExecutable(ExeName, user);
+    AppDir = Paths.AppDir;
+    SysIniDir = Paths.SysIniDir;
+    SysIniFile = Paths.SysIniFile;
+    HelpDir = Paths.HelpDir;
+    // Without its settings the program still starts on the defaults; the failure shows again
+    // when sys.ini is written at exit.
+    Paths.SeedSettings();
     Load();
     FactoryMode = false;
     FactoryBuild = IsFactoryBuildName(ExeName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uAppPaths.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -11,7 +13,7 @@ enum : int32_t { LangEnglish = 1033, LangSimplifiedChinese = 2052, LangTradition
 
 // Process-wide state every window reads: where the program lives, the language of this run, the
 // toolbar style, the model of the current data and whether the factory functions are shown.
-// LangCode and InterFaceCode persist in SystemIni/sys.ini, section [sys].
+// LangCode and InterFaceCode persist in sys.ini, section [sys]; TAppPaths decides where.
 class TPubShareInfo
 {
 public:
@@ -20,21 +22,24 @@ public:
     static constexpr int32_t DefaultDeviceModel = 2;   // ZR907C
 
     // exeName: full path of the program; empty means the running executable. Tests pass a path
-    // in a folder of their own: every other folder is derived from it. Reads sys.ini.
-    explicit TPubShareInfo(const QString &exeName = QString());
+    // in a folder of their own: every other folder is derived from it (user, for an installed
+    // program, names the per-user folders). Seeds the settings of an installed program on its
+    // first start, then reads sys.ini.
+    explicit TPubShareInfo(const QString &exeName = QString(), const TAppPaths::TUserFolders &user = {});
     // Writes sys.ini (a failure to write is not reported: the program is ending).
     ~TPubShareInfo();
     TPubShareInfo(const TPubShareInfo &) = delete;
     TPubShareInfo &operator=(const TPubShareInfo &) = delete;
 
     QString ExeName;
+    TAppPaths Paths;                              // every folder and file of the program
     QString AppDir;                               // folder of ExeName, with a trailing "/"
-    QString SysIniDir;                            // AppDir + "SystemIni", no trailing "/"
+    QString SysIniDir;                            // Paths.SysIniDir (AppDir + "SystemIni" when portable)
     QString SysIniFile;                           // SysIniDir + "/sys.ini"
     int32_t LangCode = DefaultLangCode;           // language of this run; never changes while running
     int32_t NextLangCode = DefaultLangCode;       // language written at exit (the language menu sets it)
     int32_t InterFaceCode = DefaultInterFaceCode; // 0 standard, 1 flat, 2 XP, 3 Office
-    QString HelpDir;                              // AppDir + "Help/"
+    QString HelpDir;                              // Paths.HelpDir (AppDir + "Help/" when portable)
     int32_t DeviceModel = DefaultDeviceModel;     // 0 ZR907A, 1 ZR907B, 2 ZR907C
     bool FactoryMode = false;
     // The factory line's own build (keeps the link after a restore), decided from the file name

@@ -54,7 +54,7 @@ QString TimeKey(int point)
 TStdParaObj::TStdParaObj(const TPubShareInfo *share)
 {
     if (share)
-        ParaFile = share->SysIniDir + QStringLiteral("/lang/para.ini");
+        ParaFile = share->Paths.ParaFile;
     Load();
 }
 

@@ -16,7 +16,7 @@ public:
     static constexpr double DefaultMinRH = -2.4, DefaultMaxRH = 2.4;
     static constexpr double DefaultMinHpc = -2.4, DefaultMaxHpc = 2.4;
 
-    // The file is in share's SysIniDir; without a share object there is no file and the
+    // The file is share's Paths.ParaFile; without a share object there is no file and the
     // constructor values stand.
     explicit TStdParaObj(const TPubShareInfo *share);
     TStdParaObj(const TStdParaObj &) = delete;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, testing and running the program needs on Debian 12.
+# Installs what building, testing and running the program needs on Debian 12, and the packages
+# named as arguments (the packaging scripts add their tools so).
 # Packages already present are not fetched again.
 set -euo pipefail
 
@@ -8,9 +9,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libqt6svg6-dev
   libqcustomplot-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei fonts-noto-mono
+  fonts-wqy-microhei fonts-noto-mono fonts-dejavu-core
   qt6-translations-l10n
-  poppler-utils
+  shared-mime-info poppler-utils
+  "$@"
 )
 
 missing=()

@@ -25,7 +25,7 @@ esac
 bash scripts/deps.sh
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZR907_BUILD_GUI=ON
-cmake --build "$build" -j"$(nproc)" --target ZR907ABC zr907-sim zr907_lang
+cmake --build "$build" -j"$(nproc)" --target ZR907ABC zr907-sim zr907_lang zr907_help
 
 if [ "$simulate" -eq 0 ]; then
     exec "$build/bin/ZR907ABC"

@@ -2,6 +2,7 @@
 
 #include "uAbout.h"
 #include "uBusyCursor.h"
+#include "uHelpFrm.h"
 #include "uLangIniObj.h"
 #include "uMainStyle.h"
 #include "uMessageHint.h"
@@ -158,25 +159,21 @@ void TMainFrm::ApplyTexts()
 
     PressLanguageButton();
     HelpFile.clear();
-    const char *helpName = nullptr;
     switch (LangCode()) {
     case LangTraditionalChinese:
-        helpName = "Zr907TW.PDF";
         actFastOffSet->setText(QString::fromUtf8("快速校準"));
         break;
     case LangEnglish:
-        helpName = "Zr907EN.PDF";
         actFastOffSet->setText(QStringLiteral("Fast Calibration"));
         break;
     case LangSimplifiedChinese:
-        helpName = "Zr907CN.PDF";
         actFastOffSet->setText(QString::fromUtf8("快速校准"));
         break;
     default:
         break;
     }
-    if (helpName)
-        HelpFile = PubShareInfo->HelpDir + QLatin1String(helpName);
+    if (const QString helpName = TAppPaths::HelpFileName(LangCode()); !helpName.isEmpty())
+        HelpFile = PubShareInfo->HelpDir + helpName;
     actFastOffSet->setToolTip(actFastOffSet->text());
 
     SetActionText(actOpen, lang.actOpen, lang.actOpenHint);
@@ -428,9 +425,19 @@ void TMainFrm::actAboutExecute()
 
 void TMainFrm::actHelpExecute()
 {
-    // A missing document is simply not opened.
-    if (!HelpFile.isEmpty() && QFileInfo::exists(HelpFile) && OpenUrl)
-        OpenUrl(QUrl::fromLocalFile(HelpFile));
+    // The PDF in the desktop's viewer. Without a viewer (openUrl fails when xdg-open is missing
+    // or refuses), without the PDF, or in a language that has none, the program shows the
+    // Markdown manual itself, so F1 always helps.
+    if (!HelpFile.isEmpty() && QFileInfo::exists(HelpFile) && OpenUrl && OpenUrl(QUrl::fromLocalFile(HelpFile)))
+        return;
+    if (!HelpWindow) {
+        HelpWindow = new THelpFrm(PubShareInfo->HelpDir + TAppPaths::ManualFileName(LangCode()),
+                                  LangIniObj ? LangIniObj->actHelp : QString(), this);
+        HelpWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    HelpWindow->show();
+    HelpWindow->raise();
+    HelpWindow->activateWindow();
 }
 
 void TMainFrm::actRestoryFactExecute()

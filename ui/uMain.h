@@ -19,6 +19,7 @@ class QMenu;
 class QPrinter;
 class QToolBar;
 class QUrl;
+class THelpFrm;
 class TSelectPortFrm;
 
 // The program's only top-level window. It makes the process-wide objects when it is created
@@ -84,7 +85,13 @@ public:
     // above this one). Without it Setup opens nothing.
     std::function<TSetupDialogBase *(TMainFrm *mainFrm)> MakeSetupDialog;
 
+    // Reads a *.log file into the file list as Open does after its dialog (also for files
+    // given on the command line, as the desktop does when a data file is opened).
+    void OpenDataFile(const QString &path);
+
     QString HelpFile;
+    // The program's own help window while it is open (F1 without a PDF viewer).
+    QPointer<THelpFrm> HelpWindow;
     TDataChartFrm *ChartView = nullptr;
 
     // Makes the fast calibration window, owned by this window; the device configuration layer

@@ -82,7 +82,7 @@ void TMainFrm::ExportDataList()
         return;
     }
     int filter = 0;
-    const QString chosen = ChooseExport(kExportFilters, PubShareInfo->AppDir, &filter);
+    const QString chosen = ChooseExport(kExportFilters, PubShareInfo->Paths.ExportDir, &filter);
     if (!chosen.isEmpty()) {
         const bool text = filter == 1;
         ::SetBusyCursor();

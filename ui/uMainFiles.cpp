@@ -1,5 +1,5 @@
-// Save and Open of the main window: one data set per *.log file, kept by default in the folder
-// data beside the program.
+// Save and Open of the main window: one data set per *.log file, kept by default in the data
+// folder of TAppPaths (beside a portable program, in the user's documents when installed).
 #include "uMain.h"
 
 #include "uBusyCursor.h"
@@ -17,7 +17,7 @@
 
 QString TMainFrm::DataFolder() const
 {
-    return PubShareInfo->AppDir + QStringLiteral("data/");
+    return PubShareInfo->Paths.DataDir;
 }
 
 QString TMainFrm::ChooseSaveFileDialog(const QString &folder, const QString &proposedName)
@@ -78,6 +78,12 @@ void TMainFrm::actOpenExecute()
         RefreshChart();
         return;
     }
+    OpenDataFile(path);
+}
+
+void TMainFrm::OpenDataFile(const QString &path)
+{
+    ShowDataView(0);
     const QString name = QFileInfo(path).fileName();
     if (ChartView->HasDataSet(name)) {
         ::ShowMessageBox(name + QStringLiteral(" File has been loaded!"), false);

@@ -1,0 +1,150 @@
+// F1: the help PDF in the desktop's viewer, or the Markdown manual in the program's own window
+// when there is no PDF or no viewer; and the manual's loading shared with the PDF build tool.
+#include "MainTestUtil.h"
+
+#include "uHelpFrm.h"
+#include "uHelpManual.h"
+
+#include <QImage>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QUrl>
+
+namespace {
+
+class HelpTest : public MainWindowTest
+{
+protected:
+    void PutFile(const QString &relative, const QByteArray &bytes)
+    {
+        const QString path = ProgramDir() + relative;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    // Presses F1 in the main window; returns the documents handed to the desktop.
+    QList<QUrl> PressF1(bool viewerOpens)
+    {
+        QList<QUrl> opened;
+        window->OpenUrl = [&opened, viewerOpens](const QUrl &url) {
+            opened << url;
+            return viewerOpens;
+        };
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        QTest::keyClick(window.get(), Qt::Key_F1);
+        return opened;
+    }
+};
+
+} // namespace
+
+TEST_F(HelpTest, F1OpensThePdfOrShowsTheManualItself)
+{
+    struct Case
+    {
+        const char *name;
+        int lang;
+        bool pdf, viewerOpens, manual;
+        const char *opened;     // the PDF handed to the desktop, or nullptr
+        const char *windowText; // what the program's help window shows, or nullptr for none
+    };
+    const Case cases[] = {
+        {"viewer shows the PDF", 1033, true, true, true, "Help/Zr907EN.PDF", nullptr},
+        {"no viewer", 1033, true, false, true, "Help/Zr907EN.PDF", "English manual"},
+        {"no PDF", 1028, false, true, true, nullptr, "繁體說明"},
+        {"simplified Chinese, no viewer", 2052, true, false, true, "Help/Zr907CN.PDF", "简体说明"},
+        {"a language without help falls back to English", 1031, false, true, true, nullptr, "English manual"},
+        {"nothing installed", 1033, false, true, false, nullptr, "Help/en.md"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseWindow(); // before sys.ini is written: closing writes it too
+        QDir(ProgramDir() + "Help").removeRecursively();
+        if (c.pdf) {
+            PutFile("Help/Zr907EN.PDF", "%PDF-1.4\n");
+            PutFile("Help/Zr907CN.PDF", "%PDF-1.4\n");
+        }
+        if (c.manual) {
+            PutFile("Help/en.md", "# English manual\n\nPress F1.\n");
+            PutFile("Help/zh_CN.md", "# 简体说明\n");
+            PutFile("Help/zh_TW.md", "# 繁體說明\n");
+        }
+        WriteSysIni(c.lang);
+        OpenWindow();
+        const QList<QUrl> opened = PressF1(c.viewerOpens);
+        if (c.opened) {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened.front(), QUrl::fromLocalFile(ProgramDir() + c.opened));
+        } else {
+            EXPECT_TRUE(opened.isEmpty());
+        }
+        if (!c.windowText) {
+            EXPECT_TRUE(window->HelpWindow.isNull());
+            continue;
+        }
+        ASSERT_FALSE(window->HelpWindow.isNull());
+        EXPECT_TRUE(window->HelpWindow->isVisible());
+        EXPECT_EQ(window->HelpWindow->ManualLoaded(), c.manual);
+        EXPECT_EQ(window->HelpWindow->brwHelp->textCursor().position(), 0) << "opens at the start";
+        EXPECT_TRUE(window->HelpWindow->brwHelp->toPlainText().contains(QString::fromUtf8(c.windowText)))
+            << window->HelpWindow->brwHelp->toPlainText().toStdString();
+        if (c.lang == 1033) {
+            EXPECT_EQ(window->HelpWindow->windowTitle(), "Help");
+        }
+    }
+}
+
+TEST_F(HelpTest, F1AgainRaisesTheSameHelpWindow)
+{
+    PutFile("Help/en.md", "# English manual\n");
+    WriteSysIni(1033);
+    OpenWindow();
+    PressF1(false);
+    const QPointer<THelpFrm> first = window->HelpWindow;
+    ASSERT_FALSE(first.isNull());
+    PressF1(false);
+    EXPECT_EQ(window->HelpWindow, first);
+    EXPECT_EQ(window->findChildren<THelpFrm *>().size(), 1);
+
+    // Closed, it is gone; F1 makes a new one.
+    first->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 5000));
+    PressF1(false);
+    EXPECT_FALSE(window->HelpWindow.isNull());
+}
+
+TEST_F(HelpTest, ManualPicturesAreNarrowedToThePageKeepingTheirShape)
+{
+    QImage wide(2000, 400, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    QImage narrow(100, 50, QImage::Format_RGB32);
+    narrow.fill(Qt::blue);
+    ASSERT_TRUE(QDir().mkpath(ProgramDir() + "Help/images"));
+    ASSERT_TRUE(wide.save(ProgramDir() + "Help/images/wide.png"));
+    ASSERT_TRUE(narrow.save(ProgramDir() + "Help/images/narrow.png"));
+    PutFile("Help/en.md", "# Pictures\n\n![wide](images/wide.png)\n\n![narrow](images/narrow.png)\n");
+
+    QTextDocument doc;
+    ASSERT_TRUE(LoadManual(&doc, ProgramDir() + "Help/en.md", 500));
+    QMap<QString, QSizeF> sizes;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                const QTextImageFormat image = it.fragment().charFormat().toImageFormat();
+                sizes[image.name()] = QSizeF(image.width(), image.height());
+            }
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_EQ(sizes["images/wide.png"], QSizeF(500, 100));
+    // A picture that fits keeps its own size (no width set).
+    EXPECT_LE(sizes["images/narrow.png"].width(), 0);
+
+    QString error;
+    EXPECT_FALSE(LoadManual(&doc, ProgramDir() + "Help/none.md", 500, &error));
+    EXPECT_TRUE(error.contains("none.md"));
+}
