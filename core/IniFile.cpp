@@ -462,7 +462,14 @@ bool IniFile::UpdateFile()
         return false;
     }
     const QByteArray data = Serialise();
-    if (file.write(data) != data.size() || !file.commit()) {
+    // A settings file is small and stays in the write buffer until the commit, whose own flush
+    // does not fail it when the disk refuses the bytes: the truncated file would take the name.
+    if (file.write(data) != data.size() || !file.flush()) {
+        m_error = QStringLiteral("%1: %2").arg(m_fileName, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
         m_error = QStringLiteral("%1: %2").arg(m_fileName, file.errorString());
         return false;
     }

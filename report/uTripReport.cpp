@@ -478,6 +478,13 @@ TReportStatus WriteTripReportPdf(const QString &path, const TAnalyRec &dataSet, 
             return {TReportError::Cancelled, QStringLiteral("stopped by the user")};
         return {TReportError::CannotWrite, QStringLiteral("the PDF could not be drawn")};
     }
+    // The PDF's last bytes are still buffered; the commit's own flush does not fail it when the
+    // disk refuses them, and the cut-off PDF would take the name.
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return {TReportError::CannotWrite, reason};
+    }
     if (!file.commit())
         return {TReportError::CannotWrite, file.errorString()};
     return {};

@@ -1,6 +1,7 @@
 #include "uDataChart.h"
 
 #include "uDataListModel.h"
+#include "uDataSetName.h"
 #include "uFilter.h"
 #include "uFrozenColumn.h"
 #include "uLangIniObj.h"
@@ -193,8 +194,7 @@ TAnalyRec *TDataChartFrm::NodeDataSet(QTreeWidgetItem *node)
 
 QString TDataChartFrm::GeneratedSetName(const QByteArray &deviceName, const QDateTime &now)
 {
-    return QString::fromUtf8(CutShortString(deviceName, TAnalyRec::DeviceNameCapacity)) + QLatin1Char('_') +
-           now.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".log");
+    return ::GeneratedSetName(deviceName, now);
 }
 
 TAnalyRec *TDataChartFrm::CurrentDataSet()
@@ -246,12 +246,8 @@ void TDataChartFrm::AddDataSet(const TAnalyRec &set, const QString &name)
     auto *node = new TDataSetNode(parent);
     node->setText(0, text);
     node->setIcon(0, TreeIcon(IconDataSet));
+    node->DataSet = NamedDataSet(set, text);
     TAnalyRec &own = node->DataSet;
-    own.DeviceName = set.DeviceName;
-    own.Count = set.Count;
-    own.Values = set.Values;
-    own.Model = set.Model;
-    own.SetName = CutShortString(text.toUtf8(), TAnalyRec::SetNameCapacity);
 
     CurrentName = text;
     if (!own.Values.empty()) {

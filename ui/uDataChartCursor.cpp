@@ -186,7 +186,13 @@ void TDataChartFrm::ShowReadout(int k)
             lines << texts[tag];
     ReadoutLabel->setText(lines.join(QLatin1Char('\n')));
     ReadoutLabel->adjustSize();
+    // Inside the plot area beside the cursor line, on its left near the right edge: above the
+    // plot area it would cover the statistics subtitle, whose lines it is as tall as.
     const QRect area = Chart1->axisRect()->rect();
-    ReadoutLabel->move(area.left() + 10, std::max(0, area.top() - 8 - ReadoutLabel->height()));
+    const int line = qRound(Chart1->xAxis->coordToPixel(m_plotIndex[static_cast<size_t>(k)]));
+    int left = line + 10;
+    if (left + ReadoutLabel->width() > area.right())
+        left = std::max(area.left() + 1, line - 10 - ReadoutLabel->width());
+    ReadoutLabel->move(left, area.top() + 8);
     ReadoutLabel->show();
 }

@@ -3,6 +3,7 @@
 #include "uMain.h"
 
 #include "uBusyCursor.h"
+#include "uDataSetName.h"
 #include "uLangIniObj.h"
 #include "uLogFile.h"
 #include "uMainStyle.h"
@@ -58,9 +59,7 @@ void TMainFrm::actSaveExecute()
         case TLogFileError::None:
             break;
         case TLogFileError::AlreadyExists:
-            ::ShowMessageBox(LangTextOrEnglish("File already exists, please rename the file name!",
-                                               "文件已存在,请重命名文件名!", "文檔已存在,請重命名文檔名!"),
-                             false);
+            ::ShowMessageBox(FileExistsText(), false);
             break;
         default:
             ::ShowMessageBox(QStringLiteral("Cannot save %1:\n%2").arg(QDir::toNativeSeparators(path), status.Detail),

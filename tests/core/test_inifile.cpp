@@ -1,5 +1,6 @@
 #include "CoreTestUtil.h"
 
+#include "FileSizeLimit.h"
 #include "IniFile.h"
 
 #include <QDateTime>
@@ -245,6 +246,27 @@ TEST_F(IniFileTest, FailedWritesLeaveNothingBehind)
     ASSERT_TRUE(dir.WriteString("s", "k", "v"));
     EXPECT_FALSE(dir.UpdateFile());
     EXPECT_TRUE(QFileInfo(Path("dir.ini")).isDir());
+}
+
+// The disk refusing the bytes (a file size limit stands for a full disk): the settings file as it
+// was stays whole, the failure is reported, and the changes stay pending for a later write.
+TEST_F(IniFileTest, AFullDiskKeepsTheFileAsItWas)
+{
+    const QByteArray before = "[Sys]\nLangCode=2052\n";
+    Put("sys.ini", before);
+    IniFile ini(Path("sys.ini"));
+    ASSERT_TRUE(ini.WriteString("Sys", "Note", QString(200, u'x')));
+    {
+        const FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_FALSE(ini.UpdateFile());
+    }
+    EXPECT_FALSE(ini.ErrorString().isEmpty());
+    EXPECT_TRUE(ini.Modified());
+    EXPECT_EQ(Get("sys.ini"), before);
+    EXPECT_EQ(QDir(Path("")).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file remains";
+    EXPECT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(IniFile(Path("sys.ini")).ReadString("Sys", "Note", ""), QString(200, u'x'));
 }
 
 TEST_F(IniFileTest, DateTimesKeepTheirCentury)

@@ -57,17 +57,20 @@ TEST_P(LangFileTest, EveryKeyIsPresentWithMatchingPlaceholders)
         EXPECT_EQ(Placeholders(value), ExpectedPlaceholders(key.Key, key.Default));
     }
     // Every key of the file is one the program reads: a misspelt key would silently fall back.
-    // (Section report belongs to the report layer, whose tests check it the same way.)
-    for (const QString &section : ini.ReadSections())
-        for (const QString &name : section.compare(QLatin1String("report"), Qt::CaseInsensitive) == 0
-                                       ? QStringList()
-                                       : ini.ReadSection(section)) {
+    // (Sections report and cli belong to the report layer and the command line, whose tests
+    // check them the same way.)
+    for (const QString &section : ini.ReadSections()) {
+        if (section.compare(QLatin1String("report"), Qt::CaseInsensitive) == 0 ||
+            section.compare(QLatin1String("cli"), Qt::CaseInsensitive) == 0)
+            continue;
+        for (const QString &name : ini.ReadSection(section)) {
             bool known = false;
             for (const auto &key : TLangIniObj::Keys())
                 known = known || (section.compare(QLatin1String(key.Section), Qt::CaseInsensitive) == 0 &&
                                   name.compare(QLatin1String(key.Key), Qt::CaseInsensitive) == 0);
             EXPECT_TRUE(known) << section.toStdString() << "/" << name.toStdString();
         }
+    }
 }
 
 TEST_P(LangFileTest, LoadsThroughTheLanguageObject)

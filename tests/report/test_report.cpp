@@ -1,6 +1,7 @@
 // The trip report as a user and an auditor meet it: the PDF's text in each language, the
 // chart's curves rendered back, the digest of the saved file, PDF/A with embedded fonts, the
 // sample table's pages, and a report that fails or is stopped leaving nothing behind.
+#include "FileSizeLimit.h"
 #include "ReportTestUtil.h"
 
 #include "uLogFile.h"
@@ -10,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -268,6 +270,20 @@ TEST(TripReport, FailedOrStoppedReportLeavesNothing)
 
     const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/r.pdf"));
     EXPECT_EQ(WriteTripReportPdf(nowhere, data, options).Error, TReportError::CannotWrite);
+
+    // The disk filling up just before the end of the PDF (a file size limit stands for a full
+    // disk): the older report stays as it was.
+    QTemporaryDir sizing;
+    const QString whole = sizing.filePath(QStringLiteral("whole.pdf"));
+    ASSERT_TRUE(WriteTripReportPdf(whole, data, options).Ok());
+    {
+        const FileSizeLimit limit(QFileInfo(whole).size() - 64);
+        ASSERT_TRUE(limit.Ok());
+        EXPECT_EQ(WriteTripReportPdf(pdf, data, options).Error, TReportError::CannotWrite);
+    }
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("an older report"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{QStringLiteral("old.pdf")});
 }

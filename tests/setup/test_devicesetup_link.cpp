@@ -409,3 +409,30 @@ TEST_F(SetupLinkTest, RepliesAfterTheDialogClosedChangeNothing)
     // The link is still good.
     WithSetup([&](TDeviceSetupFrm &d) { EXPECT_FALSE(d.edtLogInterval->text().isEmpty()); });
 }
+
+TEST_F(SetupLinkTest, RefusedSettingsArePressedOnceMoreThenGivenUp)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLinked({"--model", "B", "--no-pacing"}));
+    WithSetup([&](TDeviceSetupFrm &d) {
+        ASSERT_EQ(sim.Command("fault status,cmd=writeinfo,count=always"), "OK");
+        QSignalSpy handled(&Driver(), &TExchangeDriver::ReplyHandled);
+        answerer.texts.clear();
+        d.btnWriteInfo->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, kWaitMs));
+        EXPECT_EQ(answerer.texts, QStringList{LangIniObj->CmdFail});
+        ASSERT_EQ(handled.count(), 2); // the write and the one resend, both refused
+        for (const QList<QVariant> &reply : handled)
+            EXPECT_EQ(reply.at(0).toInt(), pkWriteInfo);
+
+        // The resend runs the checks again on what the fields hold then.
+        ASSERT_EQ(sim.Command("clear-faults"), "OK");
+        ASSERT_EQ(sim.Command("fault status,cmd=writeinfo"), "OK");
+        answerer.texts.clear();
+        d.btnWriteInfo->click();
+        d.edtLogInterval->setText("0");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, kWaitMs));
+        EXPECT_EQ(answerer.texts, QStringList{LangIniObj->logIntervalHint});
+        Settle();
+        EXPECT_EQ(answerer.texts, QStringList{LangIniObj->logIntervalHint});
+    });
+}

@@ -519,8 +519,21 @@ TEST_F(DataChartTest, CursorReadoutShowsTheSampleUnderIt)
     EXPECT_EQ(Host.ValuesText, "23.5°C45.0%RH  11.2Dp  74.3°F");
     EXPECT_EQ(View->ReadoutLabel->text(), "2024-01-31 08:02:00\n23.5°C\n45.0%RH  \n11.2Dp  \n74.3°F");
 
-    // Moving the mouse over the chart snaps to the nearest point.
+    // The read-out lies inside the plot area, clear of the subtitle and of the cursor line, on
+    // the line's right and, near the right edge, on its left.
     const QRect area = View->Chart1->axisRect()->rect();
+    const QRect subtitle = View->Chart1->plotLayout()->element(1, 0)->outerRect();
+    for (int k : {0, 2, 4}) {
+        SCOPED_TRACE(k);
+        View->SnapCursorTo(k);
+        const QRect label = View->ReadoutLabel->geometry();
+        const int line = qRound(View->Chart1->xAxis->coordToPixel(View->PlotIndexes()[size_t(k)]));
+        EXPECT_TRUE(area.contains(label)) << label.x() << "," << label.y();
+        EXPECT_FALSE(label.intersects(subtitle));
+        EXPECT_TRUE(label.right() < line || label.left() > line);
+    }
+
+    // Moving the mouse over the chart snaps to the nearest point.
     const int x = qRound(View->Chart1->xAxis->coordToPixel(3.2));
     QTest::mouseMove(View->Chart1, QPoint(x, area.center().y()));
     EXPECT_EQ(Host.DateText, "2024-01-31 08:03:00");

@@ -1,0 +1,108 @@
+// The command line's grammar, its help and its manual page.
+#include "CliTestUtil.h"
+#include "uCliArgs.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+TEST(CliArgs, AcceptedCommandLines)
+{
+    struct Case
+    {
+        QStringList args;
+        QString command;
+        QStringList operands;
+        QMap<QString, QString> options;
+        QString port;
+        bool json;
+        int lang;
+    };
+    const Case cases[] = {
+        {{"--port", "/dev/ttyUSB1", "info"}, "info", {}, {}, "/dev/ttyUSB1", false, 0},
+        {{"info", "--format=json", "--lang", "2052"}, "info", {}, {}, "", true, 2052},
+        {{"download", "-o", "a.log", "--json", "-"}, "download", {}, {{"-o", "a.log"}, {"--json", "-"}}, "", false, 0},
+        // Negative offsets are numbers, not options.
+        {{"offsets", "set", "--user", "-1.5", "-.5", "6"},
+         "offsets set",
+         {"-1.5", "-.5", "6"},
+         {{"--user", ""}},
+         "",
+         false,
+         0},
+        {{"config", "set", "name=Lab2", "t-low=-10"}, "config set", {"name=Lab2", "t-low=-10"}, {}, "", false, 0},
+    };
+    for (const Case &c : cases) {
+        TCliArgs args;
+        QString error;
+        const std::string line = c.args.join(' ').toStdString();
+        ASSERT_TRUE(ParseCliArgs(c.args, &args, &error)) << line << ": " << error.toStdString();
+        EXPECT_EQ(args.Command, c.command) << line;
+        EXPECT_EQ(args.Operands, c.operands) << line;
+        EXPECT_EQ(args.Options, c.options) << line;
+        EXPECT_EQ(args.Port, c.port) << line;
+        EXPECT_EQ(args.Json, c.json) << line;
+        EXPECT_EQ(args.Lang, c.lang) << line;
+    }
+}
+
+TEST(CliArgs, UsageErrorsExit64WithTheReason)
+{
+    const QStringList cases[] = {
+        {},
+        {"fly"},
+        {"offsets"},
+        {"offsets", "put"},
+        {"info", "--bogus"},
+        {"info", "extra"},
+        {"download", "-o"},
+        {"info", "--format", "xml"},
+        {"info", "--lang", "1041"},
+        {"show"},
+        {"erase", "--yes=1"},
+        {"offsets", "set", "--user", "1", "2"},
+        {"download", "-o", "a", "-o", "b"},
+    };
+    for (const QStringList &args : cases) {
+        const TCliRun run = RunCli(args);
+        EXPECT_EQ(run.Code, 64) << args.join(' ').toStdString() << "\n" << run;
+        EXPECT_TRUE(run.Err.startsWith("zr907: ")) << run;
+        EXPECT_TRUE(run.Out.isEmpty()) << run;
+    }
+}
+
+TEST(CliArgs, EveryCommandHasItsHelp)
+{
+    const TCliRun program = RunCli({"--help"});
+    ASSERT_EQ(program.Code, 0) << program;
+    TCliRun run;
+    for (const TCommandSpec &command : CommandSpecs()) {
+        EXPECT_TRUE(program.Out.contains("  " + QByteArray(command.Name) + ' ')) << command.Name;
+        run = RunCli(QString::fromLatin1(command.Name).split(' ') << "--help");
+        EXPECT_EQ(run.Code, 0) << run;
+        EXPECT_TRUE(run.Out.startsWith("Usage: zr907 " + QByteArray(command.Name))) << run;
+        for (const TOptionSpec &option : command.Options)
+            EXPECT_TRUE(run.Out.contains(option.Name)) << command.Name << " " << option.Name;
+    }
+    // A group's help covers its subcommands.
+    run = RunCli({"offsets", "--help"});
+    EXPECT_TRUE(run.Out.contains("zr907 offsets get") && run.Out.contains("zr907 offsets set")) << run;
+}
+
+TEST(CliArgs, TheManualPageDescribesEveryCommandAndExitCode)
+{
+    QFile page(QStringLiteral(ZR907_CLI_MANPAGE));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    // roff escapes the hyphens of names; the text a reader sees has plain ones.
+    const QString text = QString::fromUtf8(page.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    for (const TCommandSpec &command : CommandSpecs()) {
+        const QString first = QString::fromLatin1(command.Name).section(' ', 0, 0);
+        EXPECT_TRUE(text.contains(QRegularExpression("\\n\\.(B|BR|BI) \"?" + QRegularExpression::escape(command.Name))))
+            << command.Name << " (" << first.toStdString() << ")";
+        for (const TOptionSpec &option : command.Options)
+            EXPECT_TRUE(text.contains(QLatin1String(option.Name))) << command.Name << " " << option.Name;
+    }
+    for (int code : {0, 1, 64, 65, 66, 69, 73, 74, 75, 77})
+        EXPECT_TRUE(text.contains(QStringLiteral("\n.B %1\n").arg(code))) << code;
+}
