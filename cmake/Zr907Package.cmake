@@ -1,7 +1,8 @@
 # Installation and the Debian package (cpack -G DEB, or scripts/package.sh).
 #
 # Installed layout, which TAppPaths recognises by <prefix>/share/zr907 beside <prefix>/bin:
-#   bin/ZR907ABC, bin/zr907-sim              the program and the logger emulator
+#   bin/ZR907ABC, bin/zr907-sim              the program and the logger emulator (bin/zr907,
+#                                             the command-line program, is installed by cli/)
 #   share/zr907/lang/*.ini                    language files
 #   share/zr907/SystemIni/sys.ini             defaults copied into the user's settings folder
 #   share/zr907/help/                         the help PDFs and the Markdown manuals
@@ -18,9 +19,6 @@ file(MAKE_DIRECTORY ${ZR907_PKG_BUILD})
 install(TARGETS ZR907ABC RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET zr907-sim)
   install(TARGETS zr907-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-if(TARGET zr907)
-  install(TARGETS zr907 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 install(FILES ${ZR907_LANG_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/zr907/lang)

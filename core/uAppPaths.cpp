@@ -66,8 +66,14 @@ TAppPaths TAppPaths::ForExecutable(const QString &exeName, const TUserFolders &u
         paths.ExportDir = paths.AppDir;
     } else {
         QString config = user.ConfigDir;
-        if (config.isEmpty())
-            config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+        // The program's configuration folder (AppConfigLocation of ZR907ABC) whichever program
+        // asks, so the window and the command-line zr907 share one sys.ini, para.ini and
+        // report.ini.
+        if (config.isEmpty()) {
+            const QString generic = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+            if (!generic.isEmpty())
+                config = generic + QStringLiteral("/ZR907ABC");
+        }
         // Never "/sys.ini": without a configuration location the settings go to the home folder.
         if (config.isEmpty())
             config = QDir::homePath() + QStringLiteral("/.zr907");

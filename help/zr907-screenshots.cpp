@@ -11,6 +11,7 @@
 #include "uAppPaths.h"
 #include "uBridgeLibrary.h"
 #include "uDeviceSetup.h"
+#include "uFastOffset.h"
 #include "uMain.h"
 #include "uMessageHint.h"
 #include "uPubShareInfo.h"
@@ -126,6 +127,7 @@ bool ShootLanguage(int langCode, const QString &langDir, const QString &outDir)
                                         program.filePath(QStringLiteral("no-dev")), QStringList{sim.LinkPath()});
     auto window = std::make_unique<TMainFrm>(program.filePath(QStringLiteral("ZR907ABC")), std::move(bridges));
     InstallSetupWindows(*window); // as the program does
+    InstallFastOffsetFrm(*window);
     window->resize(1100, 700);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
@@ -151,6 +153,17 @@ bool ShootLanguage(int langCode, const QString &langDir, const QString &outDir)
     ok = GrabModal([&] { window->actAbout->trigger(); }, dir + QStringLiteral("/about.png")) && ok;
     // The setup dialog reads the logger as it opens: photograph it once the reply is in.
     ok = GrabModal([&] { window->actSetup->trigger(); }, dir + QStringLiteral("/setup.png"), 2000) && ok;
+
+    // The factory line's calibration window, against the downloaded data set (its texts are
+    // Simplified Chinese in every language, so one picture serves all manuals).
+    if (langCode == LangSimplifiedChinese) {
+        window->actFastOffSet->trigger();
+        QTest::qWait(500);
+        if (window->FastOffsetFrm)
+            ok = SavePng(window->FastOffsetFrm->grab(), outDir + QStringLiteral("/calibration.png")) && ok;
+        else
+            ok = Fail(QStringLiteral("the calibration window did not open"));
+    }
 
     window.reset();
     FreeMessageHintFrm();

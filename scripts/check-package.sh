@@ -111,4 +111,11 @@ grep -q '^InterFaceCode=2' "$config/sys.ini" || fail "the shipped default style 
 written=$(find "$root" -newer "$work/started")
 [ -z "$written" ] || fail "the program wrote into the package's folders: $written"
 
+# The command-line program, installed beside it, shares the same settings folder.
+if [ -e "$root/usr/bin/zr907" ]; then
+    env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" "$root/usr/bin/zr907" --help >/dev/null ||
+        fail "zr907 --help failed"
+    [ ! -e "$home/.config/zr907" ] || fail "zr907 keeps settings apart from the window's"
+fi
+
 echo "check-package: $deb is fine"

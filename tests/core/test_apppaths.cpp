@@ -57,8 +57,9 @@ TEST_F(AppPathsTest, LayoutFollowsWhereTheProgramLies)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.exe);
-        if (c.makeDir)
+        if (c.makeDir) {
             ASSERT_TRUE(QDir().mkpath(Path(c.makeDir)));
+        }
         const TAppPaths paths = TAppPaths::ForExecutable(Path(c.exe), User());
         EXPECT_EQ(paths.Layout, c.layout);
         EXPECT_EQ(paths.AppDir, QFileInfo(Path(c.exe)).absolutePath() + "/");
