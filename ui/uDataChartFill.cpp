@@ -206,8 +206,10 @@ bool TDataChartFrm::FindSampleInMinute(TDateTime moment, TAnalyValueRec *sample)
         EncodeDateTime(m.date().year(), m.date().month(), m.date().day(), t.hour(), t.minute(), 59);
     if (!a || !b)
         return false;
+    // Both ends belong to the minute: a logger that samples on the whole minute (or at its last
+    // second) would otherwise never match, and its group could not be calibrated.
     for (const TAnalyValueRec &value : set->Values)
-        if (*a < value.Time && value.Time < *b) {
+        if (*a <= value.Time && value.Time <= *b) {
             if (sample)
                 *sample = value;
             return true;

@@ -364,13 +364,14 @@ TEST_F(FastOffsetTest, ComputesAgainstTheSamplesInEachGroupsMinute)
     set.Model = ModelZR907C;
     set.DeviceName = "Lab1";
     for (const Group &g : groups) {
-        // A sample on the minute itself lies outside it; the one at second 1 is the group's.
-        for (int second : {0, 1, 31}) {
+        // Sampled on the whole minute, as many loggers are: that first sample is the group's,
+        // the later one in the same minute and the next minute's are not.
+        for (int second : {0, 31}) {
             TAnalyValueRec v;
             v.Time = *EncodeDateTime(2024, 1, 31, 10, g.minute, second);
-            v.TempC = second == 1 ? g.t : 99;
-            v.Humidity = second == 1 ? g.rh : 99;
-            v.Pressure = second == 1 ? g.p : 99;
+            v.TempC = second == 0 ? g.t : 99;
+            v.Humidity = second == 0 ? g.rh : 99;
+            v.Pressure = second == 0 ? g.p : 99;
             set.Values.push_back(v);
         }
     }

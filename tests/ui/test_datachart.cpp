@@ -453,8 +453,8 @@ TEST_F(DataChartTest, FindSampleInMinute)
         bool Found;
         double TempC;
     };
-    // The minute's ends are excluded: only 10:15:01 lies strictly inside 10:15:00..10:15:59.
-    for (const Case &c : {Case{10, 15, 30, true, 1}, Case{10, 15, 0, true, 1}, Case{10, 15, 59, true, 1},
+    // The first sample of the minute 10:15:00..10:15:59, its ends included.
+    for (const Case &c : {Case{10, 15, 30, true, 0}, Case{10, 15, 0, true, 0}, Case{10, 15, 59, true, 0},
                           Case{10, 16, 0, false, 0}, Case{10, 14, 30, false, 0}}) {
         sample = {};
         EXPECT_EQ(View->FindSampleInMinute(*EncodeDateTime(2024, 1, 31, c.Hour, c.Minute, c.Second), &sample), c.Found)
@@ -467,10 +467,13 @@ TEST_F(DataChartTest, FindSampleInMinute)
     View->ApplyFilter();
     EXPECT_TRUE(View->FindSampleInMinute(*EncodeDateTime(2024, 1, 31, 10, 15, 30), &sample));
 
-    // Samples only on the minute's two ends: none lies inside.
-    set.Values.erase(set.Values.begin() + 1);
-    View->AddDataSet(set, QStringLiteral("ends.log"));
-    EXPECT_FALSE(View->FindSampleInMinute(*EncodeDateTime(2024, 1, 31, 10, 15, 30), &sample));
+    // A sample on the minute's last second alone is found too.
+    set.Values.erase(set.Values.begin(), set.Values.begin() + 2);
+    set.Count = 1;
+    View->AddDataSet(set, QStringLiteral("last.log"));
+    sample = {};
+    EXPECT_TRUE(View->FindSampleInMinute(*EncodeDateTime(2024, 1, 31, 10, 15, 30), &sample));
+    EXPECT_EQ(sample.TempC, 59);
 }
 
 TEST_F(DataChartTest, ZoomOnlyMovesTheTimeAxisAndUndoesCompletely)
