@@ -101,21 +101,11 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "no data set after %.0f ms\n", wireMs * 2 + 10000);
             return 2;
         }
-        // "SENT <bytes> <first ns> <last ns>" of the download's reply (others are Connect's and
-        // ReadInfo's).
-        QByteArray line;
-        QList<QByteArray> fields;
-        while (sim.WaitForLine("SENT", 5000, &line)) {
-            fields = line.split(' ');
-            if (fields.size() == 4 && fields[1].toLongLong() == replyBytes)
-                break;
-            fields.clear();
-        }
-        if (fields.isEmpty() || host.samples != static_cast<size_t>(samples)) {
+        qint64 firstNs = 0, lastNs = 0;
+        if (!sim.WaitForSent(replyBytes, &firstNs, &lastNs) || host.samples != static_cast<size_t>(samples)) {
             std::fprintf(stderr, "the emulator did not report the reply's last byte, or samples are missing\n");
             return 2;
         }
-        const int64_t firstNs = fields[2].toLongLong(), lastNs = fields[3].toLongLong();
         const double simRate = (replyBytes - 1) / ((lastNs - firstNs) / 1e9);
         const double simError = (simRate / 11520.0 - 1) * 100;
         allHeld = allHeld && std::abs(simError) <= 1.0;

@@ -115,6 +115,23 @@ public:
         return false;
     }
 
+    // With --report-sent: waits for the "SENT <bytes> <first ns> <last ns>" line of the reply of
+    // `bytes` bytes (passing over those of other replies) and gives when its first and last
+    // bytes were written, on CLOCK_MONOTONIC.
+    bool WaitForSent(qint64 bytes, qint64 *firstNs, qint64 *lastNs, int timeoutMs = 5000)
+    {
+        QByteArray line;
+        while (WaitForLine("SENT", timeoutMs, &line)) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() == 4 && fields[1].toLongLong() == bytes) {
+                *firstNs = fields[2].toLongLong();
+                *lastNs = fields[3].toLongLong();
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Ends it with SIGTERM; true when it ended cleanly (status 0), or had already.
     bool Stop(int timeoutMs = 10000)
     {
