@@ -51,7 +51,7 @@ std::span<const TCliTexts::TKey> TCliTexts::Keys()
 
 TCliTexts::TCliTexts(const TPubShareInfo *share)
 {
-    const QString file = share ? share->SysIniDir + QStringLiteral("/lang/%1.ini").arg(share->LangCode) : QString();
+    const QString file = share ? share->Paths.LangDir + QStringLiteral("/%1.ini").arg(share->LangCode) : QString();
     const bool present = !file.isEmpty() && QFileInfo::exists(file);
     const IniFile ini(present ? file : QString());
     for (const TKey &key : kKeys) {

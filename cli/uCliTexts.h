@@ -20,7 +20,8 @@ public:
         QString TCliTexts::*Field;
     };
 
-    // Reads SystemIni/lang/<LangCode>.ini of `share`; without a file every text is its default.
+    // Reads <LangCode>.ini in the language folder of `share` (beside the program, or the installed
+    // share folder); without a file every text is its default.
     explicit TCliTexts(const TPubShareInfo *share = nullptr);
     static std::span<const TKey> Keys();
 

@@ -116,6 +116,15 @@ if [ -e "$root/usr/bin/zr907" ]; then
     env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" "$root/usr/bin/zr907" --help >/dev/null ||
         fail "zr907 --help failed"
     [ ! -e "$home/.config/zr907" ] || fail "zr907 keeps settings apart from the window's"
+    # It speaks the chosen language from the installed language files: with no logger present
+    # it says so in Simplified Chinese and ends with 69.
+    set +e
+    message=$(env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" ZR907_EXTRA_BRIDGES= \
+        "$root/usr/bin/zr907" --lang 2052 info 2>&1 >/dev/null)
+    code=$?
+    set -e
+    [ "$code" -eq 69 ] || fail "zr907 info without a logger ended with $code, not 69"
+    [[ $message == *未找到* ]] || fail "installed zr907 did not speak its language file: $message"
 fi
 
 echo "check-package: $deb is fine"
