@@ -23,20 +23,6 @@
 
 namespace {
 
-QString ModelName(int model)
-{
-    switch (model) {
-    case ModelZR907A:
-        return QStringLiteral("ZR907A");
-    case ModelZR907B:
-        return QStringLiteral("ZR907B");
-    case ModelZR907C:
-        return QStringLiteral("ZR907C");
-    default:
-        return QString::number(model);
-    }
-}
-
 // The channels a model records, with their statistics in the data set.
 struct TChannel
 {

@@ -128,3 +128,16 @@ long long Float0_0Tenths(double magnitude)
 {
     return Tenths(magnitude);
 }
+
+QString ModelName(int32_t model)
+{
+    switch (model) {
+    case ModelZR907A:
+        return QStringLiteral("ZR907A");
+    case ModelZR907B:
+        return QStringLiteral("ZR907B");
+    case ModelZR907C:
+        return QStringLiteral("ZR907C");
+    }
+    return QString::number(model);
+}

@@ -55,6 +55,9 @@ QByteArray CutShortString(const QByteArray &text, int capacity);
 
 // Formats with the pattern "#0.0": one decimal, half away from zero, taken on the value's
 // 15 significant decimal digits (so 77.05 gives 77.1 although its binary value is below).
+// The name of a model code ("ZR907A" ...), or the number itself for a code no model has.
+QString ModelName(int32_t model);
+
 QString FormatFloat0_0(double value);
 // The decimal separator of the user's locale, for numbers shown on screen (files the program
 // writes for itself keep ".").

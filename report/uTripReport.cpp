@@ -26,19 +26,6 @@ const QColor kGridColour(0xB0, 0xB0, 0xB0);
 const QColor kPassColour(0x00, 0x70, 0x20);
 const QColor kFailColour(0xC0, 0x00, 0x00);
 
-QString ModelName(int32_t model)
-{
-    switch (model) {
-    case ModelZR907A:
-        return QStringLiteral("ZR907A");
-    case ModelZR907B:
-        return QStringLiteral("ZR907B");
-    case ModelZR907C:
-        return QStringLiteral("ZR907C");
-    }
-    return QString::number(model);
-}
-
 const QString &ChannelName(const TReportTexts &t, TChannel c)
 {
     switch (c) {
