@@ -4,7 +4,7 @@
 
 namespace {
 
-const std::vector<TOptionSpec> kGlobalOptions = {
+const std::vector<TOptionDef> kGlobalOptions = {
     {"--port", "PATH", "the logger's serial port, when several are connected"},
     {"--format", "text|json", "how results are printed on stdout (default text)"},
     {"--lang", "1033|2052|1028", "language of the messages: English, Simplified or Traditional Chinese"},
@@ -12,7 +12,7 @@ const std::vector<TOptionSpec> kGlobalOptions = {
     {"--version", nullptr, "the program's version"},
 };
 
-const std::vector<TCommandSpec> kCommands = {
+const std::vector<TCommandDef> kCommands = {
     {"scan",
      "",
      0,
@@ -136,15 +136,15 @@ bool IsNumber(const QString &token)
     return number.match(token).hasMatch();
 }
 
-const TOptionSpec *FindOption(const std::vector<TOptionSpec> &options, const QString &name)
+const TOptionDef *FindOption(const std::vector<TOptionDef> &options, const QString &name)
 {
-    for (const TOptionSpec &option : options)
+    for (const TOptionDef &option : options)
         if (name == QLatin1String(option.Name))
             return &option;
     return nullptr;
 }
 
-QString OptionLine(const TOptionSpec &option)
+QString OptionLine(const TOptionDef &option)
 {
     QString head = QStringLiteral("  ") + QLatin1String(option.Name);
     if (option.Arg)
@@ -167,14 +167,14 @@ QString Wrapped(const QString &text, int width = 78)
 
 } // namespace
 
-const std::vector<TCommandSpec> &CommandSpecs()
+const std::vector<TCommandDef> &CommandDefs()
 {
     return kCommands;
 }
 
-const TCommandSpec *FindCommand(const QString &name)
+const TCommandDef *FindCommand(const QString &name)
 {
-    for (const TCommandSpec &command : kCommands)
+    for (const TCommandDef &command : kCommands)
         if (name == QLatin1String(command.Name))
             return &command;
     return nullptr;
@@ -183,7 +183,7 @@ const TCommandSpec *FindCommand(const QString &name)
 bool ParseCliArgs(const QStringList &arguments, TCliArgs *args, QString *error)
 {
     *args = TCliArgs();
-    const TCommandSpec *command = nullptr;
+    const TCommandDef *command = nullptr;
     QString group;
     auto fail = [error](const QString &why) {
         *error = why;
@@ -204,16 +204,16 @@ bool ParseCliArgs(const QStringList &arguments, TCliArgs *args, QString *error)
             }
             if (token == QLatin1String("-h"))
                 token = QStringLiteral("--help");
-            const TOptionSpec *spec = FindOption(kGlobalOptions, token);
-            if (!spec && command)
-                spec = FindOption(command->Options, token);
-            if (!spec)
+            const TOptionDef *option = FindOption(kGlobalOptions, token);
+            if (!option && command)
+                option = FindOption(command->Options, token);
+            if (!option)
                 return fail(QStringLiteral("unknown option %1").arg(token));
-            if (spec->Arg && !inlineValue) {
+            if (option->Arg && !inlineValue) {
                 if (i + 1 >= arguments.size())
-                    return fail(QStringLiteral("%1 needs a value (%2)").arg(token, QLatin1String(spec->Arg)));
+                    return fail(QStringLiteral("%1 needs a value (%2)").arg(token, QLatin1String(option->Arg)));
                 value = arguments[++i];
-            } else if (!spec->Arg && inlineValue) {
+            } else if (!option->Arg && inlineValue) {
                 return fail(QStringLiteral("%1 takes no value").arg(token));
             }
             if (token == QLatin1String("--help")) {
@@ -279,11 +279,11 @@ QString ProgramHelp()
 {
     QString text = QStringLiteral("Usage: zr907 [--port PATH] [--format text|json] [--lang CODE] COMMAND ...\n\n"
                                   "The command-line companion of the ZR907 data loggers.\n\nCommands:\n");
-    for (const TCommandSpec &command : kCommands)
+    for (const TCommandDef &command : kCommands)
         text += (QStringLiteral("  ") + QLatin1String(command.Name)).leftJustified(22) +
                 QLatin1String(command.Summary) + QLatin1Char('\n');
     text += QStringLiteral("\nOptions:\n");
-    for (const TOptionSpec &option : kGlobalOptions)
+    for (const TOptionDef &option : kGlobalOptions)
         text += OptionLine(option);
     text +=
         QStringLiteral("\nData goes to stdout, messages to stderr. Exit codes: 0 done, 1 a refused value, 64 usage,\n"
@@ -296,12 +296,12 @@ QString ProgramHelp()
 QString CommandHelp(const QString &name)
 {
     QString text;
-    for (const TCommandSpec &command : kCommands) {
+    for (const TCommandDef &command : kCommands) {
         const QString commandName = QLatin1String(command.Name);
         if (commandName != name && !commandName.startsWith(name + QLatin1Char(' ')))
             continue;
         QString usage = QStringLiteral("Usage: zr907 ") + commandName;
-        for (const TOptionSpec &option : command.Options)
+        for (const TOptionDef &option : command.Options)
             usage += QStringLiteral(" [") + QLatin1String(option.Name) +
                      (option.Arg ? QLatin1Char(' ') + QLatin1String(option.Arg) : QString()) + QLatin1Char(']');
         if (*command.Operands)
@@ -311,7 +311,7 @@ QString CommandHelp(const QString &name)
         text += usage + QStringLiteral("\n\n") + Wrapped(QLatin1String(command.Help));
         if (!command.Options.empty()) {
             text += QStringLiteral("\nOptions:\n");
-            for (const TOptionSpec &option : command.Options)
+            for (const TOptionDef &option : command.Options)
                 text += OptionLine(option);
         }
     }

@@ -23,14 +23,14 @@ struct TCliArgs
     QString Value(const QString &option) const { return Options.value(option); }
 };
 
-struct TOptionSpec
+struct TOptionDef
 {
     const char *Name; // "--csv", "-o"
     const char *Arg;  // nullptr for a flag, else its placeholder ("FILE")
     const char *Help;
 };
 
-struct TCommandSpec
+struct TCommandDef
 {
     const char *Name; // "offsets set"
     const char *Operands;
@@ -38,12 +38,12 @@ struct TCommandSpec
     int MaxOperands;
     const char *Summary;
     const char *Help; // what it does, in more words
-    std::vector<TOptionSpec> Options;
+    std::vector<TOptionDef> Options;
 };
 
 // Every command the program has, in the order the help lists them.
-const std::vector<TCommandSpec> &CommandSpecs();
-const TCommandSpec *FindCommand(const QString &name);
+const std::vector<TCommandDef> &CommandDefs();
+const TCommandDef *FindCommand(const QString &name);
 
 // Parses `arguments` (without the program's name). On a usage error answers false with the
 // reason in *error; --help is not an error, and neither is a command missing when --help or

@@ -77,12 +77,12 @@ TEST(CliArgs, EveryCommandHasItsHelp)
     const TCliRun program = RunCli({"--help"});
     ASSERT_EQ(program.Code, 0) << program;
     TCliRun run;
-    for (const TCommandSpec &command : CommandSpecs()) {
+    for (const TCommandDef &command : CommandDefs()) {
         EXPECT_TRUE(program.Out.contains("  " + QByteArray(command.Name) + ' ')) << command.Name;
         run = RunCli(QString::fromLatin1(command.Name).split(' ') << "--help");
         EXPECT_EQ(run.Code, 0) << run;
         EXPECT_TRUE(run.Out.startsWith("Usage: zr907 " + QByteArray(command.Name))) << run;
-        for (const TOptionSpec &option : command.Options)
+        for (const TOptionDef &option : command.Options)
             EXPECT_TRUE(run.Out.contains(option.Name)) << command.Name << " " << option.Name;
     }
     // A group's help covers its subcommands.
@@ -96,11 +96,11 @@ TEST(CliArgs, TheManualPageDescribesEveryCommandAndExitCode)
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     // roff escapes the hyphens of names; the text a reader sees has plain ones.
     const QString text = QString::fromUtf8(page.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
-    for (const TCommandSpec &command : CommandSpecs()) {
+    for (const TCommandDef &command : CommandDefs()) {
         const QString first = QString::fromLatin1(command.Name).section(' ', 0, 0);
         EXPECT_TRUE(text.contains(QRegularExpression("\\n\\.(B|BR|BI) \"?" + QRegularExpression::escape(command.Name))))
             << command.Name << " (" << first.toStdString() << ")";
-        for (const TOptionSpec &option : command.Options)
+        for (const TOptionDef &option : command.Options)
             EXPECT_TRUE(text.contains(QLatin1String(option.Name))) << command.Name << " " << option.Name;
     }
     for (int code : {0, 1, 64, 65, 66, 69, 73, 74, 75, 77})

@@ -15,7 +15,7 @@ TSimFault Fault(const char *faultText)
 
 } // namespace
 
-TEST(SimFaults, SpecsAreParsed)
+TEST(SimFaults, FaultSwitchesAreParsed)
 {
     const struct
     {
