@@ -91,10 +91,9 @@ int TakeNameIfFree(const QByteArray &temporary, const QByteArray &target)
     return 0;
 }
 
-// Writes `bytes` to a new file at `path` and never replaces one: a temporary file beside it
-// (on the same file system, with the permissions a new file gets) is written whole and flushed
-// to the disk, and only then takes the name. A failure leaves neither file behind.
-TLogFileStatus WriteNewFile(const QString &path, const QByteArray &bytes)
+} // namespace
+
+TLogFileStatus SaveNewFile(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo info(path);
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
@@ -125,8 +124,6 @@ TLogFileStatus WriteNewFile(const QString &path, const QByteArray &bytes)
     return Failure(TLogFileError::CannotWrite, SystemReason(named));
 }
 
-} // namespace
-
 QByteArray EncodeLogFile(const TAnalyRec &dataSet)
 {
     QByteArray bytes;
@@ -149,7 +146,7 @@ TLogFileStatus SaveLogFile(const QString &path, const TAnalyRec &dataSet)
     } catch (const std::bad_alloc &) {
         return Failure(TLogFileError::CannotWrite, QStringLiteral("out of memory"));
     }
-    TLogFileStatus status = WriteNewFile(path, bytes);
+    TLogFileStatus status = SaveNewFile(path, bytes);
     if (status.Ok())
         status.Sha256 = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     return status;

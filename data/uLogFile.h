@@ -51,6 +51,13 @@ QByteArray EncodeLogFile(const TAnalyRec &dataSet);
 // others report AlreadyExists. The program does not pick another name: the caller says so.
 TLogFileStatus SaveLogFile(const QString &path, const TAnalyRec &dataSet);
 
+// Writes `bytes` to a new file at `path` and never replaces one: a temporary file beside it (on
+// the same file system, with the permissions a new file gets) is written whole and flushed to
+// the disk, and only then takes the name, in one step that fails when the name exists
+// (AlreadyExists). A failure (CannotWrite, with the system's reason) leaves neither file behind.
+// SaveLogFile and zr907's output files go through here.
+TLogFileStatus SaveNewFile(const QString &path, const QByteArray &bytes);
+
 // Reads a data set from a random-access stream at its position, SetName as stored. Every way
 // the content can be wrong gives TLogFileError::Invalid: a header other than format 1 and type
 // version 1, too few bytes, a negative sample count or one the stream cannot hold (checked

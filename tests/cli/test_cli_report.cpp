@@ -173,3 +173,17 @@ TEST(CliReport, AFullDiskExits74AndLeavesNoFile)
         EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"});
     }
 }
+
+// An export file on a full disk: exit 74, no empty or cut file left (the small file used to stay
+// in the write buffer until a commit that did not look at its own flush).
+TEST(CliReport, AnExportOnAFullDiskExits74AndLeavesNoFile)
+{
+    SmallTmpfs disk;
+    if (!disk.Ok())
+        GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(disk.LeaveFree(0));
+    const QString csv = disk.FilePath("x.csv");
+    const TCliRun run = RunCli({"export", kFixture, "--csv", csv});
+    EXPECT_EQ(run.Code, 74) << run;
+    EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{"filler"});
+}
