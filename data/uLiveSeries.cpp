@@ -55,12 +55,26 @@ TAnalyRec TLiveSeries::ToDataSet() const
     return set;
 }
 
+TAlarmLimits LoggerAlarmLimits(const TDeviceInfo &info)
+{
+    return {info.Ch1High, info.Ch1Low, info.Ch2High, info.Ch2Low};
+}
+
+namespace {
+
+bool Beyond(double value, const std::optional<double> &high, const std::optional<double> &low)
+{
+    return (high && value > *high) || (low && value < *low);
+}
+
+} // namespace
+
 bool TLiveSeries::TempAlarm(double tempC, const TAlarmLimits &limits) const
 {
-    return tempC > limits.TempHigh || tempC < limits.TempLow;
+    return Beyond(tempC, limits.TempHigh, limits.TempLow);
 }
 
 bool TLiveSeries::HumiAlarm(double humidity, const TAlarmLimits &limits) const
 {
-    return HasHumidity() && (humidity > limits.HumiHigh || humidity < limits.HumiLow);
+    return HasHumidity() && Beyond(humidity, limits.HumiHigh, limits.HumiLow);
 }

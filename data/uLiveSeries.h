@@ -1,6 +1,7 @@
 #pragma once
 
 #include "uComPortBasic.h"
+#include "uTripStatistics.h"
 #include "uZR907PubFunc.h"
 
 #include <QByteArray>
@@ -8,13 +9,9 @@
 #include <optional>
 #include <vector>
 
-// The logger's alarm limits as its ReadInfo reply gives them: whole degrees Celsius for the
-// temperature, whole %RH for the humidity.
-struct TAlarmLimits
-{
-    int TempHigh = 0, TempLow = 0, HumiHigh = 0, HumiLow = 0;
-    static TAlarmLimits From(const TDeviceInfo &info) { return {info.Ch1High, info.Ch1Low, info.Ch2High, info.Ch2Low}; }
-};
+// The logger's own alarm limits, as its ReadInfo reply gives them (whole degrees Celsius, whole
+// %RH): all four set.
+TAlarmLimits LoggerAlarmLimits(const TDeviceInfo &info);
 
 // The present readings of a logger as they are polled: each reading a sample stamped with the
 // PC's clock (the logger's own clock plays no part), the smallest and largest of each channel
