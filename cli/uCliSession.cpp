@@ -51,13 +51,12 @@ void PrintMessage(const QString &text)
 TCliSession::TCliSession(const TCliTexts &texts, QString port, bool fastReplies, std::unique_ptr<BridgeLibrary> bridges)
     : m_texts(texts), m_port(std::move(port))
 {
-    m_driver = std::make_unique<TExchangeDriver>(&m_host, std::move(bridges));
+    // Only this run's own port matters: its loss is reported by the port itself. The window's
+    // watch over every device would end an exchange when any other device goes.
+    m_driver = std::make_unique<TExchangeDriver>(&m_host, std::move(bridges), nullptr, /*watchDevices=*/false);
     m_driver->FastReplies = fastReplies;
     m_driver->PublishModel = false; // nothing here reads it, and several sessions may run at once
     m_host.Setup.Driver = m_driver.get();
-    // Only this run's own port matters: its loss is reported by the port itself. The window's
-    // watch over every device would end an exchange when any other device goes.
-    m_driver->Watcher().Stop();
 }
 
 TCliSession::~TCliSession()

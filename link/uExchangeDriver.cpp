@@ -30,7 +30,8 @@ const TLangIniObj &TExchangeDriver::Lang()
     return LangIniObj ? *LangIniObj : empty;
 }
 
-TExchangeDriver::TExchangeDriver(IExchangeHost *host, std::unique_ptr<BridgeLibrary> bridges, QObject *parent)
+TExchangeDriver::TExchangeDriver(IExchangeHost *host, std::unique_ptr<BridgeLibrary> bridges, QObject *parent,
+                                 bool watchDevices)
     : QObject(parent), m_host(host), m_bridges(bridges ? std::move(bridges) : std::make_unique<BridgeLibrary>()),
       m_watcher([this] { return m_bridges->PresentDevices(); }, this)
 {
@@ -57,7 +58,8 @@ TExchangeDriver::TExchangeDriver(IExchangeHost *host, std::unique_ptr<BridgeLibr
     // modal, so it is shown once control is back in the event loop.
     connect(&ComPort1, &TSerialComPort::DeviceLost, &m_watcher, &TDeviceWatcher::DeviceGone, Qt::QueuedConnection);
     connect(&m_watcher, &TDeviceWatcher::DeviceRemoved, this, &TExchangeDriver::OnDeviceRemoved);
-    m_watcher.Start();
+    if (watchDevices)
+        m_watcher.Start();
 }
 
 TExchangeDriver::~TExchangeDriver()

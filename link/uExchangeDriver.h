@@ -27,8 +27,11 @@ class TExchangeDriver : public QObject
 {
     Q_OBJECT
 public:
+    // `watchDevices`: watch every port and bridge for unplugging (the window). A driver that
+    // serves one port for one run (zr907) has its port report its own loss, and is spared the
+    // scan of every serial port that watching starts with.
     explicit TExchangeDriver(IExchangeHost *host, std::unique_ptr<BridgeLibrary> bridges = nullptr,
-                             QObject *parent = nullptr);
+                             QObject *parent = nullptr, bool watchDevices = true);
     ~TExchangeDriver() override;
 
     // --- link state --------------------------------------------------------------------------

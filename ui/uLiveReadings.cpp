@@ -54,6 +54,8 @@ TLiveReadingsFrm::TLiveReadingsFrm(TExchangeDriver *driver, const TLiveTexts &te
     chart->graph(1)->setName(texts.Humidity);
     chart->graph(2)->setName(texts.Pressure);
     chart->graph(3)->setName(texts.DewPoint);
+    chart->legend->setVisible(true);
+    chart->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
 
     auto *controls = new QHBoxLayout;
     auto *intervalCaption = new QLabel(texts.Interval, this);
@@ -146,9 +148,13 @@ void TLiveReadingsFrm::Restart()
     }
     for (int i = 0; i < chart->graphCount(); ++i)
         chart->graph(i)->data()->clear();
-    chart->graph(1)->setVisible(m_series.HasHumidity());
-    chart->graph(3)->setVisible(m_series.HasHumidity());
-    chart->graph(2)->setVisible(m_series.HasPressure());
+    const bool shown[] = {true, m_series.HasHumidity(), m_series.HasPressure(), m_series.HasHumidity()};
+    for (int i = 0; i < chart->graphCount(); ++i) {
+        chart->graph(i)->setVisible(shown[i]);
+        chart->graph(i)->removeFromLegend();
+        if (shown[i])
+            chart->graph(i)->addToLegend();
+    }
     chart->yAxis2->setVisible(m_series.HasPressure());
     chart->replot();
     UpdateState();

@@ -36,7 +36,6 @@ struct TFigure
 {
     std::vector<double> Runs;
     double Best() const { return *std::min_element(Runs.begin(), Runs.end()); }
-    double Worst() const { return *std::max_element(Runs.begin(), Runs.end()); }
     double Median() const
     {
         std::vector<double> sorted = Runs;
@@ -110,13 +109,17 @@ double WatchRate(bool fast, const QString &bridges, int count, const QString &ou
     return seconds > 0 ? (count - 1) / seconds : 0;
 }
 
-bool Report(const char *what, const TFigure &fast, const TFigure &strict, const char *unit, double target, bool atMost)
+// A figure to stay at most at `target` is judged by its best run; one to reach at least
+// `target` by its slowest (the smallest rate).
+bool Report(const char *what, const TFigure &fast, const TFigure &strict, const char *unit, double target, bool atMost,
+            int decimals = 1)
 {
-    const double figure = atMost ? fast.Best() : std::max(fast.Best(), fast.Worst());
+    const double figure = fast.Best(); // the smallest value: the best time, the slowest rate
     const bool met = atMost ? figure <= target : figure >= target;
-    std::printf("%-34s fast: best %8.1f median %8.1f %s | strict: best %8.1f median %8.1f  (target %s %.2f) %s\n", what,
-                atMost ? fast.Best() : fast.Worst(), fast.Median(), unit, atMost ? strict.Best() : strict.Worst(),
-                strict.Median(), atMost ? "<=" : ">=", target, met ? "met" : "MISSED");
+    const char *kind = atMost ? "best" : "slowest";
+    std::printf("%-36s fast: %s %.*f, median %.*f %s | strict: %s %.*f, median %.*f (target %s %.*f) %s\n", what, kind,
+                decimals, figure, decimals, fast.Median(), unit, kind, decimals, strict.Best(), decimals,
+                strict.Median(), atMost ? "<=" : ">=", decimals, target, met ? "met" : "MISSED");
     return met;
 }
 
@@ -175,7 +178,7 @@ int main(int argc, char **argv)
     bool met = true;
     met &= Report("info (process start to exit)", infoFast, infoStrict, "ms", 100, true);
     met &= Report("download: last byte to exit", tailFast, tailStrict, "ms", 25, true);
-    met &= Report("download --all of 4 / one logger", ratioFast, ratioStrict, "x ", 1.05, true);
-    met &= Report("watch --interval 0.05 (slowest run)", watchFast, watchStrict, "/s", 15, false);
+    met &= Report("download --all of 4 / one logger", ratioFast, ratioStrict, "x", 1.05, true, 3);
+    met &= Report("watch --interval 0.05, readings", watchFast, watchStrict, "/s", 15, false);
     return met ? 0 : 1;
 }
