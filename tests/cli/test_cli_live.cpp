@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <pty.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -175,4 +178,32 @@ TEST(CliAll, EveryLoggerAtOnceEachOnItsOwn)
     }
     run = RunCli({"--all", "info"}, Options({}, dir.path()));
     EXPECT_EQ(run.Code, 69) << run;
+}
+
+TEST(CliAll, EachLoggerHasItsProgressBarOnATerminal)
+{
+    QTemporaryDir dir;
+    TSimProcess a, b; // paced: about two seconds on the line each
+    ASSERT_TRUE(a.Start({"--model", "B", "--name", "BarA", "--samples", "2000"})) << a.ErrorText().toStdString();
+    ASSERT_TRUE(b.Start({"--model", "B", "--name", "BarB", "--samples", "2000"})) << b.ErrorText().toStdString();
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    QByteArray drawn;
+    std::thread reader([&] {
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
+            drawn.append(buffer, got);
+    });
+    TCliOptions options = Options({a.LinkPath(), b.LinkPath()}, dir.path());
+    options.ChildSetup = [slave] { ::dup2(slave, STDERR_FILENO); };
+    const TCliRun run = RunCli({"--all", "download", "-o", dir.filePath("bars") + "/"}, options);
+    ::close(slave);
+    reader.join();
+    ::close(master);
+    ASSERT_EQ(run.Code, 0) << run << drawn.toStdString();
+    // One line each, drawn in place: the cursor goes up to the logger's line and back.
+    for (const TSimProcess *sim : {&a, &b})
+        EXPECT_TRUE(drawn.contains(sim->LinkPath().toUtf8() + ": 100% [##############################] 24010/24010"))
+            << drawn.toStdString();
+    EXPECT_TRUE(drawn.contains("\x1b[2A") && drawn.contains("\x1b[1A")) << drawn.toStdString();
 }
