@@ -8,6 +8,8 @@ const std::vector<TOptionDef> kGlobalOptions = {
     {"--port", "PATH", "the logger's serial port, when several are connected"},
     {"--format", "text|json", "how results are printed on stdout (default text)"},
     {"--lang", "1033|2052|1028", "language of the messages: English, Simplified or Traditional Chinese"},
+    {"--all", nullptr, "every attached logger at once (the commands that talk to a logger)"},
+    {"--strict-timing", nullptr, "take a reply only after 800 ms of silence, as the window does by default"},
     {"--help", nullptr, "this help; after a command, that command's help"},
     {"--version", nullptr, "the program's version"},
 };
@@ -70,6 +72,18 @@ const std::vector<TCommandDef> kCommands = {
      "in steps of 0.1. The manufacturer offsets need the access word, typed at a prompt without "
      "echo or taken from the environment variable ZR907_ACCESS_WORD.",
      {{"--user", nullptr, "write the user offsets"}, {"--factory", nullptr, "write the manufacturer offsets"}}},
+    {"watch",
+     "",
+     0,
+     0,
+     "print the logger's present readings as they come",
+     "Polls the logger's present readings (the offsets page's current values) and prints one line per "
+     "reading: the computer's time, the temperature, the humidity, the pressure and the dew point (the "
+     "channels the model measures) and the logger's name; with --format json one JSON object a line. "
+     "Each line is flushed at once. Ends after --count readings, on Ctrl-C, SIGTERM or when the reader "
+     "of stdout goes; three readings missed in a row end it with the failure's exit code.",
+     {{"--interval", "S", "seconds between readings (default 2, at least 0.05)"},
+      {"--count", "N", "stop after N readings"}}},
     {"erase",
      "",
      0,
@@ -220,6 +234,10 @@ bool ParseCliArgs(const QStringList &arguments, TCliArgs *args, QString *error)
                 args->Help = true;
             } else if (token == QLatin1String("--version")) {
                 args->Version = true;
+            } else if (token == QLatin1String("--strict-timing")) {
+                args->StrictTiming = true;
+            } else if (token == QLatin1String("--all")) {
+                args->All = true;
             } else if (token == QLatin1String("--port")) {
                 args->Port = value;
             } else if (token == QLatin1String("--format")) {
@@ -277,7 +295,8 @@ bool ParseCliArgs(const QStringList &arguments, TCliArgs *args, QString *error)
 
 QString ProgramHelp()
 {
-    QString text = QStringLiteral("Usage: zr907 [--port PATH] [--format text|json] [--lang CODE] COMMAND ...\n\n"
+    QString text = QStringLiteral("Usage: zr907 [--port PATH | --all] [--format text|json] [--lang CODE] "
+                                  "[--strict-timing] COMMAND ...\n\n"
                                   "The command-line companion of the ZR907 data loggers.\n\nCommands:\n");
     for (const TCommandDef &command : kCommands)
         text += (QStringLiteral("  ") + QLatin1String(command.Name)).leftJustified(22) +
@@ -317,5 +336,7 @@ QString CommandHelp(const QString &name)
     }
     if (text.isEmpty())
         return ProgramHelp();
-    return text + QStringLiteral("\nThe options of every command: --port, --format, --lang (see zr907 --help).\n");
+    return text +
+           QStringLiteral("\nThe options of every command: --port, --all, --format, --lang, --strict-timing (see "
+                          "zr907 --help).\n");
 }

@@ -18,6 +18,8 @@ struct TCliArgs
     int Lang = 0;                   // --lang; 0 when not given
     bool Help = false;              // --help or -h
     bool Version = false;           // --version
+    bool StrictTiming = false;      // --strict-timing: every reply ends with 800 ms of silence
+    bool All = false;               // --all: every attached logger at once
 
     bool Has(const QString &option) const { return Options.contains(option); }
     QString Value(const QString &option) const { return Options.value(option); }

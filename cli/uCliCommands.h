@@ -29,6 +29,16 @@ int RunShow(const TCliContext &ctx);
 int RunExport(const TCliContext &ctx);
 
 int RunReport(const TCliContext &ctx);
+// The present readings, one line (or JSON object) per reading, until --count or a signal.
+int RunWatch(const TCliContext &ctx);
+
+// --all: the command for every attached logger at once, each in a thread of its own.
+int RunForAll(const TCliContext &ctx);
+// Whether this thread runs the command for one of several loggers.
+bool InParallelRun();
+// offsets set --factory for several loggers asks the access word once, before any of them, and
+// hands it on through ZR907_ACCESS_WORD; exNoPerm (printed) when none was given.
+int PrepareAccessWord(const TCliContext &ctx);
 
 // Reads a data set as the window's Open does and recomputes its statistics over all samples;
 // the refusal is printed (exNoInput, exDataErr).

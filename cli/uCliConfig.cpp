@@ -149,7 +149,7 @@ int RunConfigSet(const TCliContext &ctx)
         return exUsage;
     }
 
-    TCliSession session(ctx.Texts, ctx.Args.Port);
+    TCliSession session(ctx.Texts, ctx.Args.Port, !ctx.Args.StrictTiming);
     if (const int result = session.Open())
         return result;
     THeadlessSetup &setup = session.Host().Setup;

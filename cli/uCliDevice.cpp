@@ -30,7 +30,7 @@ QString Hex4(uint16_t value)
 // success text the window would show (SynChroTime, offSetOk, DeleteDataOk, CmdOk).
 int RunRequest(const TCliContext &ctx, int kind, const std::function<bool(TCliSession &)> &send)
 {
-    TCliSession session(ctx.Texts, ctx.Args.Port);
+    TCliSession session(ctx.Texts, ctx.Args.Port, !ctx.Args.StrictTiming);
     if (const int result = session.Open())
         return result;
     session.TakeMessages();
@@ -118,7 +118,7 @@ int RunScan(const TCliContext &ctx)
 
 int RunInfo(const TCliContext &ctx)
 {
-    TCliSession session(ctx.Texts, ctx.Args.Port);
+    TCliSession session(ctx.Texts, ctx.Args.Port, !ctx.Args.StrictTiming);
     if (const int result = session.Open())
         return result;
     const TDeviceInfo &info = session.Driver().Cmd.DeviceInfo;
@@ -175,7 +175,7 @@ int RunClockSync(const TCliContext &ctx)
 
 int RunOffsetsGet(const TCliContext &ctx)
 {
-    TCliSession session(ctx.Texts, ctx.Args.Port);
+    TCliSession session(ctx.Texts, ctx.Args.Port, !ctx.Args.StrictTiming);
     if (const int result = session.Open())
         return result;
     TExchangeDriver &driver = session.Driver();
@@ -210,6 +210,20 @@ int RunOffsetsGet(const TCliContext &ctx)
                << qMakePair(QStringLiteral("  ") + lang.lblCH2offset, FormatFloat0_0(o.FactHumiOffset))
                << qMakePair(QStringLiteral("  ") + lang.lblCH3offset, FormatFloat0_0(o.FactPressOffset));
     PrintFields(fields);
+    return exOk;
+}
+
+int PrepareAccessWord(const TCliContext &ctx)
+{
+    if (ctx.Args.Command != QLatin1String("offsets set") || !ctx.Args.Has(QStringLiteral("--factory")) ||
+        qEnvironmentVariableIsSet("ZR907_ACCESS_WORD"))
+        return exOk;
+    const std::optional<QString> word = ReadHidden(ctx.Texts.accessPrompt);
+    if (!word || word->isEmpty()) {
+        PrintMessage(ctx.Texts.accessNeeded);
+        return exNoPerm;
+    }
+    qputenv("ZR907_ACCESS_WORD", word->toUtf8());
     return exOk;
 }
 

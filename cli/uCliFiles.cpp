@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -252,7 +253,7 @@ int RunDownload(const TCliContext &ctx)
         return refused;
     const bool jsonToStdout = ctx.Args.Value(QStringLiteral("--json")) == QLatin1String("-");
 
-    TCliSession session(ctx.Texts, ctx.Args.Port);
+    TCliSession session(ctx.Texts, ctx.Args.Port, !ctx.Args.StrictTiming);
     if (const int result = session.Open())
         return result;
     TExchangeDriver &driver = session.Driver();
@@ -276,8 +277,20 @@ int RunDownload(const TCliContext &ctx)
     const TAnalyRec set = NamedDataSet(*session.Host().DataSet, name);
     if (file.isEmpty())
         QDir().mkpath(folder);
-    const QString path = file.isEmpty() ? QDir(folder).filePath(SafeFileName(name)) : file;
+    QString path = file.isEmpty() ? QDir(folder).filePath(SafeFileName(name)) : file;
+    // Several loggers saved into one folder at once may share a name (and the second): the
+    // later ones get "-2", "-3" ... before the extension, chosen and saved one at a time.
+    static std::mutex saving;
+    std::unique_lock lock(saving, std::defer_lock);
+    if (file.isEmpty() && InParallelRun()) {
+        lock.lock();
+        const QString stem = path.chopped(4);
+        for (int n = 2; QFileInfo::exists(path) && n < 1000; ++n)
+            path = stem + QStringLiteral("-%1.log").arg(n);
+    }
     const TLogFileStatus saved = SaveLogFile(path, set);
+    if (lock.owns_lock())
+        lock.unlock();
     switch (saved.Error) {
     case TLogFileError::None:
         break;

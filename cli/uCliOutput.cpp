@@ -13,12 +13,48 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <atomic>
 #include <cstdio>
+
+namespace {
+
+thread_local ICliOutputSink *tSink = nullptr;
+std::atomic<bool> gOutputClosed{false};
+
+} // namespace
+
+void SetThreadOutputSink(ICliOutputSink *sink)
+{
+    tSink = sink;
+}
+
+ICliOutputSink *ThreadOutputSink()
+{
+    return tSink;
+}
+
+bool OutputClosed()
+{
+    return gOutputClosed.load();
+}
 
 void PrintData(const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
+    if (tSink)
+        tSink->Data(bytes);
+    else
+        WriteStdout(bytes);
+}
+
+void WriteStdout(const QByteArray &bytes)
+{
+    if (gOutputClosed.load())
+        return;
+    // Every piece is flushed as it is written, so a reader sees it at once (watch | jq).
+    const bool written = std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
+                         static_cast<size_t>(bytes.size());
+    if (!written || std::fflush(stdout) != 0)
+        gOutputClosed = true;
 }
 
 void PrintData(const QString &text)

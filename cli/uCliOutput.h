@@ -11,8 +11,26 @@
 
 class TCliTexts;
 
+// Where the output of one logger's run goes while several run at once (zr907 --all): set for
+// the thread that runs it. Without one, data goes to stdout and messages to stderr.
+class ICliOutputSink
+{
+public:
+    virtual ~ICliOutputSink() = default;
+    virtual void Data(const QByteArray &bytes) = 0;
+    virtual void Message(const QByteArray &line) = 0; // one message, without its newline
+    // A progress bar's line as it stands (empty: the bar is finished).
+    virtual void Progress(const QByteArray &line) = 0;
+};
+void SetThreadOutputSink(ICliOutputSink *sink);
+ICliOutputSink *ThreadOutputSink();
+// Whether stdout's reader has gone (a pipe closed by `head`, say): nothing more can be written.
+bool OutputClosed();
+
 // Writes to stdout as it is (UTF-8); data never goes anywhere else.
 void PrintData(const QByteArray &bytes);
+// Straight to stdout, whatever the thread's sink.
+void WriteStdout(const QByteArray &bytes);
 void PrintData(const QString &text);
 // A JSON document, indented, with a final newline.
 void PrintJson(const QJsonValue &value);

@@ -1,5 +1,7 @@
 #include "uCliProgress.h"
 
+#include "uCliOutput.h"
+
 #include <QString>
 
 #include <cstdio>
@@ -12,6 +14,7 @@ TProgressBar::TProgressBar()
 {
 #ifdef Q_OS_UNIX
     m_enabled = ::isatty(STDERR_FILENO) == 1;
+    m_sink = ThreadOutputSink();
 #endif
     m_clock.start();
 }
@@ -55,6 +58,11 @@ void TProgressBar::Draw(qint64 received, qint64 total)
         const qint64 left = static_cast<qint64>((total - received) / rate + 0.5);
         line += QStringLiteral("  %1:%2 left").arg(left / 60).arg(left % 60, 2, 10, QLatin1Char('0'));
     }
+    m_drawn = true;
+    if (m_sink) { // one line of a board of bars, one per logger
+        m_sink->Progress(line.toUtf8());
+        return;
+    }
     const QByteArray bytes = "\r" + line.toUtf8() + "\x1b[K";
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
@@ -66,6 +74,11 @@ void TProgressBar::Finish()
     if (!m_enabled || !m_drawn)
         return;
     Draw(m_received, m_total);
+    m_drawn = false;
+    if (m_sink) {
+        m_sink->Progress(QByteArray());
+        return;
+    }
     std::fputc('\n', stderr);
     std::fflush(stderr);
     m_drawn = false;

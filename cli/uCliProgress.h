@@ -20,6 +20,7 @@ private:
     void Draw(qint64 received, qint64 total);
 
     bool m_enabled = false;
+    class ICliOutputSink *m_sink = nullptr; // several loggers at once: the bar is one line of theirs
     bool m_drawn = false;
     QElapsedTimer m_clock;
     qint64 m_lastDrawMs = -1000;

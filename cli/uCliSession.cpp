@@ -1,5 +1,6 @@
 #include "uCliSession.h"
 
+#include "uCliOutput.h"
 #include "uCliTexts.h"
 #include "uLangIniObj.h"
 #include "uTextFormat.h"
@@ -38,19 +39,24 @@ bool PermissionDenied(const QString &path)
 
 void PrintMessage(const QString &text)
 {
+    if (ICliOutputSink *sink = ThreadOutputSink()) {
+        sink->Message(text.toUtf8());
+        return;
+    }
     const QByteArray bytes = text.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
     std::fflush(stderr);
 }
 
-TCliSession::TCliSession(const TCliTexts &texts, QString port, std::unique_ptr<BridgeLibrary> bridges)
+TCliSession::TCliSession(const TCliTexts &texts, QString port, bool fastReplies, std::unique_ptr<BridgeLibrary> bridges)
     : m_texts(texts), m_port(std::move(port))
 {
-    m_driver = std::make_unique<TExchangeDriver>(&m_host, std::move(bridges));
-    m_host.Setup.Driver = m_driver.get();
     // Only this run's own port matters: its loss is reported by the port itself. The window's
     // watch over every device would end an exchange when any other device goes.
-    m_driver->Watcher().Stop();
+    m_driver = std::make_unique<TExchangeDriver>(&m_host, std::move(bridges), nullptr, /*watchDevices=*/false);
+    m_driver->FastReplies = fastReplies;
+    m_driver->PublishModel = false; // nothing here reads it, and several sessions may run at once
+    m_host.Setup.Driver = m_driver.get();
 }
 
 TCliSession::~TCliSession()

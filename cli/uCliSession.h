@@ -19,8 +19,10 @@ class TCliSession : public QObject
 {
     Q_OBJECT
 public:
-    // `port` is what --port named (empty: the only logger present).
-    TCliSession(const TCliTexts &texts, QString port, std::unique_ptr<BridgeLibrary> bridges = nullptr);
+    // `port` is what --port named (empty: the only logger present); `fastReplies` takes each
+    // reply as soon as it is a complete frame (off: --strict-timing, 800 ms of silence).
+    TCliSession(const TCliTexts &texts, QString port, bool fastReplies = true,
+                std::unique_ptr<BridgeLibrary> bridges = nullptr);
     ~TCliSession() override;
 
     // Finds the logger, opens its port and runs Connect and ReadInfo.

@@ -40,6 +40,7 @@ const TCliTexts::TKey kKeys[] = {
     {"showMin", "Min", &TCliTexts::showMin},
     {"showMean", "Mean", &TCliTexts::showMean},
     {"offsetFactory", "Manufacturer offsets:", &TCliTexts::offsetFactory},
+    {"dewPoint", "dew point", &TCliTexts::dewPoint},
 };
 
 } // namespace

@@ -33,6 +33,8 @@ int32_t ChooseLanguage(const TCliArgs &args, const TPubShareInfo &share)
 
 int RunCommand(const TCliContext &ctx)
 {
+    if (ctx.Args.All)
+        return RunForAll(ctx);
     static const std::pair<const char *, int (*)(const TCliContext &)> commands[] = {
         {"scan", RunScan},
         {"info", RunInfo},
@@ -46,6 +48,7 @@ int RunCommand(const TCliContext &ctx)
         {"show", RunShow},
         {"export", RunExport},
         {"report", RunReport},
+        {"watch", RunWatch},
     };
     for (const auto &[name, run] : commands)
         if (ctx.Args.Command == QLatin1String(name))

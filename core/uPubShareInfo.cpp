@@ -60,6 +60,7 @@ void TPubShareInfo::ReadFrom(const IniFile *ini)
         return;
     LangCode = ini->ReadInteger(kSection, QStringLiteral("LangCode"), DefaultLangCode);
     InterFaceCode = ini->ReadInteger(kSection, QStringLiteral("InterFaceCode"), DefaultInterFaceCode);
+    FastReplies = ini->ReadBool(kSection, QStringLiteral("FastReplies"), false);
     NextLangCode = LangCode;
 }
 
@@ -79,6 +80,7 @@ void TPubShareInfo::WriteTo(IniFile *ini) const
         return;
     ini->WriteInteger(kSection, QStringLiteral("LangCode"), NextLangCode);
     ini->WriteInteger(kSection, QStringLiteral("InterFaceCode"), InterFaceCode);
+    ini->WriteBool(kSection, QStringLiteral("FastReplies"), FastReplies);
 }
 
 void TPubShareInfo::UpdateFactoryMode()

@@ -41,6 +41,9 @@ public:
     int32_t InterFaceCode = DefaultInterFaceCode; // 0 standard, 1 flat, 2 XP, 3 Office
     QString HelpDir;                              // Paths.HelpDir (AppDir + "Help/" when portable)
     int32_t DeviceModel = DefaultDeviceModel;     // 0 ZR907A, 1 ZR907B, 2 ZR907C
+    // Replies taken as soon as they are complete frames (Communication > Fast replies); off, every
+    // exchange ends with 800 ms of silence, as loggers and their documentation have it.
+    bool FastReplies = false;
     bool FactoryMode = false;
     // The factory line's own build (keeps the link after a restore), decided from the file name
     // of ExeName when the object is made.

@@ -5,13 +5,14 @@
 // For every language it starts the program's main window from a temporary program folder,
 // connects it to an emulated ZR907B logger (zr907-sim on a pseudo-terminal), downloads a day of
 // samples and photographs the windows a user sees: <output>/<manual>/main.png, datalist.png,
-// query.png, about.png, setup.png. Because the pictures
+// query.png, about.png, setup.png, live.png, menu_comm.png, menu_view.png. Because the pictures
 // come from the windows themselves, the manuals never show an outdated window.
 #include "SimProcess.h"
 #include "uAppPaths.h"
 #include "uBridgeLibrary.h"
 #include "uDeviceSetup.h"
 #include "uFastOffset.h"
+#include "uLiveReadings.h"
 #include "uMain.h"
 #include "uMessageHint.h"
 #include "uPubShareInfo.h"
@@ -21,6 +22,8 @@
 #include <QBuffer>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
@@ -152,6 +155,28 @@ bool ShootLanguage(int langCode, const QString &langDir, const QString &outDir)
     ok = GrabModal([&] { window->actAbout->trigger(); }, dir + QStringLiteral("/about.png")) && ok;
     // The setup dialog reads the logger as it opens: photograph it once the reply is in.
     ok = GrabModal([&] { window->actSetup->trigger(); }, dir + QStringLiteral("/setup.png"), 2000) && ok;
+
+    // The live readings with fast replies, a few readings in; and the Communication menu with
+    // its Fast replies check item.
+    window->actFastReplies->setChecked(true);
+    window->actLive->trigger();
+    if (TLiveReadingsFrm *live = window->LiveReadingsFrm) {
+        live->edtInterval->setValue(0.2);
+        if (!QTest::qWaitFor([&] { return live->Series().Values().size() >= 12; }, kWaitMs))
+            ok = Fail(QStringLiteral("no live readings came"));
+        QTest::qWait(300);
+        ok = SavePng(live->grab(), dir + QStringLiteral("/live.png")) && ok;
+        live->close();
+    } else {
+        ok = Fail(QStringLiteral("the live readings window did not open"));
+    }
+    for (const auto &[menu, name] :
+         {std::pair{window->menuCommunction, "menu_comm.png"}, std::pair{window->menuView, "menu_view.png"}}) {
+        menu->popup(window->mapToGlobal(QPoint(80, 30)));
+        QTest::qWait(300);
+        ok = SavePng(menu->grab(), dir + u'/' + QLatin1String(name)) && ok;
+        menu->hide();
+    }
 
     // The factory line's calibration window, against the downloaded data set (its texts are
     // Simplified Chinese in every language, so one picture serves all manuals).

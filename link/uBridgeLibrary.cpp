@@ -147,12 +147,19 @@ bool BridgeLibrary::IsPortPresent(const QString &name) const
 {
     if (name.isEmpty())
         return false;
+    for (const QString &extra : m_extra)
+        if (extra.compare(name, Qt::CaseInsensitive) == 0 && QFileInfo::exists(extra))
+            return true;
+    // A device node whose tty the kernel lists with a device behind it is a serial port that is
+    // there: the answer of the scan below at a fraction of its cost (it reads every tty of the
+    // system, some tens of milliseconds, and runs before every request).
+    const QFileInfo node(name);
+    if (node.exists() &&
+        QFileInfo::exists(m_sysfsRoot + QStringLiteral("/class/tty/") + node.fileName() + QStringLiteral("/device")))
+        return true;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
         if (info.systemLocation().compare(name, Qt::CaseInsensitive) == 0 ||
             info.portName().compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    for (const QString &extra : m_extra)
-        if (extra.compare(name, Qt::CaseInsensitive) == 0 && QFileInfo::exists(extra))
             return true;
     return false;
 }

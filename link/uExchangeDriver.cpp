@@ -2,6 +2,7 @@
 
 #include "uLangIniObj.h"
 #include "uPubShareInfo.h"
+#include "uReplyFrame.h"
 #include "uTextFormat.h"
 
 #include <QCoreApplication>
@@ -29,7 +30,8 @@ const TLangIniObj &TExchangeDriver::Lang()
     return LangIniObj ? *LangIniObj : empty;
 }
 
-TExchangeDriver::TExchangeDriver(IExchangeHost *host, std::unique_ptr<BridgeLibrary> bridges, QObject *parent)
+TExchangeDriver::TExchangeDriver(IExchangeHost *host, std::unique_ptr<BridgeLibrary> bridges, QObject *parent,
+                                 bool watchDevices)
     : QObject(parent), m_host(host), m_bridges(bridges ? std::move(bridges) : std::make_unique<BridgeLibrary>()),
       m_watcher([this] { return m_bridges->PresentDevices(); }, this)
 {
@@ -42,6 +44,9 @@ TExchangeDriver::TExchangeDriver(IExchangeHost *host, std::unique_ptr<BridgeLibr
         t->setTimerType(Qt::PreciseTimer);
     }
     connect(&tmr1, &QTimer::timeout, this, &TExchangeDriver::tmr1Timer);
+    m_takeEarly.setSingleShot(true);
+    m_takeEarly.setInterval(0);
+    connect(&m_takeEarly, &QTimer::timeout, this, &TExchangeDriver::TakeReply);
     for (QTimer *t : {&tmr2, &tmr3, &tmr4, &tmr5, &tmr6, &tmr7})
         connect(t, &QTimer::timeout, this, [this, t] { FactoryTick(*t); });
 
@@ -53,7 +58,8 @@ TExchangeDriver::TExchangeDriver(IExchangeHost *host, std::unique_ptr<BridgeLibr
     // modal, so it is shown once control is back in the event loop.
     connect(&ComPort1, &TSerialComPort::DeviceLost, &m_watcher, &TDeviceWatcher::DeviceGone, Qt::QueuedConnection);
     connect(&m_watcher, &TDeviceWatcher::DeviceRemoved, this, &TExchangeDriver::OnDeviceRemoved);
-    m_watcher.Start();
+    if (watchDevices)
+        m_watcher.Start();
 }
 
 TExchangeDriver::~TExchangeDriver()
@@ -64,14 +70,30 @@ TExchangeDriver::~TExchangeDriver()
 
 // --- request routines ----------------------------------------------------------------------------
 
-template <typename Request> bool TExchangeDriver::Send(bool busy, Request &&request)
+bool TExchangeDriver::Send(bool busy, std::function<void()> request)
 {
     const bool forFactory = m_factorySending || (m_dispatching && m_factoryOwned);
+    if (m_pollInFlight) {
+        // A live reading is on the wire: its reply must not be taken for this request's. The
+        // request goes out once that reply is in; a later request replaces one still waiting,
+        // as a request sent at once would replace the one before it.
+        if (busy)
+            m_host->SetBusyCursor();
+        m_deferred = [this, busy, forFactory, request = std::move(request)] { SendNow(busy, forFactory, request); };
+        ++m_sent;
+        return true;
+    }
+    return SendNow(busy, forFactory, request);
+}
+
+bool TExchangeDriver::SendNow(bool busy, bool forFactory, const std::function<void()> &request)
+{
     if (!forFactory && m_factoryStep != FactoryIdle)
         AbandonFactory(); // the user took the link over: the sequence must not act on this reply
     m_factoryOwned = forFactory;
     if (busy)
         m_host->SetBusyCursor();
+    m_takeEarly.stop();
     RxBuffer.clear();
     request();
     qCDebug(lcLink) << "request kind" << Cmd.PendingKind;
@@ -103,7 +125,8 @@ bool TExchangeDriver::SendReadInfo()
 {
     if (!Guard())
         return false;
-    tmr1.stop();
+    if (!m_pollInFlight)
+        tmr1.stop();
     return Send(true, [this] { Cmd.ReadInfo(); });
 }
 
@@ -123,19 +146,19 @@ bool TExchangeDriver::SendReadOffset()
 
 bool TExchangeDriver::SendWriteUserOffset(double temp, double humi, double press)
 {
-    return Guard() && Send(true, [&] { Cmd.WriteUserOffset(temp, humi, press); });
+    return Guard() && Send(true, [=, this] { Cmd.WriteUserOffset(temp, humi, press); });
 }
 
 bool TExchangeDriver::SendWriteFactoryOffset(double temp, double humi, double press)
 {
-    return Guard(true) && Send(true, [&] { Cmd.WriteFactoryOffset(temp, humi, press); });
+    return Guard(true) && Send(true, [=, this] { Cmd.WriteFactoryOffset(temp, humi, press); });
 }
 
 bool TExchangeDriver::SendWriteInfo(const QString &name, const QString &logInterval, int loopRecord, int startMode,
                                     const QString &delay, const QString &ch1High, const QString &ch1Low,
                                     const QString &ch2High, const QString &ch2Low)
 {
-    return Guard() && Send(true, [&] {
+    return Guard() && Send(true, [=, this] {
                Cmd.WriteInfo(name, logInterval, loopRecord, startMode, delay, ch1High, ch1Low, ch2High, ch2Low);
            });
 }
@@ -182,8 +205,10 @@ void TExchangeDriver::actDownLoadExecute()
         return;
     }
     QCoreApplication::processEvents();
-    if (PubShareInfo)
+    if (PubShareInfo && PublishModel)
         PubShareInfo->DeviceModel = Cmd.DeviceInfo.Model;
+    // Kept with the driver too: with several loggers (zr907 --all) each has its own model.
+    m_downloadModel = Cmd.DeviceInfo.Model;
     // Only a request that went out has a reply to wait for; otherwise the status window and
     // the suspended actions would never be released.
     if (!SendDownloadData())
@@ -240,14 +265,31 @@ void TExchangeDriver::ComPort1RxChar()
         RxTotal += static_cast<int32_t>(chunk.size());
         m_host->ShowStatus(FormatText(Lang().DownLoadCount, {RxTotal}));
     }
+    if (FastReplies) {
+        if (const qsizetype frame = CompleteReplyLength(Cmd.PendingKind, RxBuffer)) {
+            // Whatever follows the frame is stray, as bytes after a reply always are.
+            RxBuffer.truncate(frame);
+            m_awaitingReply = false;
+            m_takeEarly.start();
+            return;
+        }
+    }
     tmr1.start(kReplyTimeoutMs);
+}
+
+void TExchangeDriver::DropExchange()
+{
+    tmr1.stop();
+    m_takeEarly.stop();
+    m_awaitingReply = false;
+    m_pollInFlight = false;
+    m_deferred = nullptr;
 }
 
 void TExchangeDriver::ComPort1Exception()
 {
     m_host->SetNormalCursor();
-    tmr1.stop();
-    m_awaitingReply = false;
+    DropExchange();
     Attempts = 0;
     EndDownload();
     // The exchange ends without a decode: a factory step waiting for it would wait forever.
@@ -257,8 +299,7 @@ void TExchangeDriver::ComPort1Exception()
 
 void TExchangeDriver::AbortExchange()
 {
-    tmr1.stop();
-    m_awaitingReply = false;
+    DropExchange();
     Attempts = 0;
     EndDownload();
     AbandonFactory();
@@ -282,10 +323,24 @@ void TExchangeDriver::tmr1Timer()
         tmr1.start(static_cast<int>(kReplyTimeoutMs - silent));
         return;
     }
+    TakeReply();
+}
+
+void TExchangeDriver::TakeReply()
+{
+    tmr1.stop();
+    m_takeEarly.stop();
     m_awaitingReply = false;
+    if (m_pollInFlight) {
+        FinishPoll();
+        return;
+    }
     m_host->SetNormalCursor();
     Ready = true;
+    const bool was = m_inDispatch;
+    m_inDispatch = true;
     Dispatch();
+    m_inDispatch = was;
 }
 
 void TExchangeDriver::Dispatch()
@@ -365,7 +420,7 @@ void TExchangeDriver::Accepted(int kind)
         break;
     case pkReadInfo:
         RefreshLinkActions();
-        if (PubShareInfo)
+        if (PubShareInfo && PublishModel)
             PubShareInfo->DeviceModel = Cmd.DeviceInfo.Model;
         if (ISetupDialogLink *setup = m_host->SetupDialog())
             setup->ShowDeviceInfo(DeviceInfoTexts(Cmd.DeviceInfo));
@@ -438,7 +493,7 @@ void TExchangeDriver::DownloadAccepted()
     TAnalyRec downloaded;
     if (records > 0) {
         m_host->SetBusyCursor();
-        Cmd.DecodeSamples(PubShareInfo ? PubShareInfo->DeviceModel : Cmd.DeviceInfo.Model);
+        Cmd.DecodeSamples(m_downloadModel);
         downloaded = Cmd.DataSet;
     }
     m_downloadActive = false;

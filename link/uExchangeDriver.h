@@ -10,12 +10,14 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class TLangIniObj;
 
 // The exchange with the logger: turns user actions into requests, collects the reply bytes
-// until 800 ms of silence, hands the reply to the right decoder, resends once on failure,
+// until 800 ms of silence (or, with fast replies, until they form one complete frame whose check
+// passes), hands the reply to the right decoder, resends once on failure,
 // reports the outcome and chains follow-up requests (Connect then ReadInfo, the download, the
 // factory sequence). It also finds the bridge, opens its port and watches for unplugging.
 //
@@ -25,8 +27,11 @@ class TExchangeDriver : public QObject
 {
     Q_OBJECT
 public:
+    // `watchDevices`: watch every port and bridge for unplugging (the window). A driver that
+    // serves one port for one run (zr907) has its port report its own loss, and is spared the
+    // scan of every serial port that watching starts with.
     explicit TExchangeDriver(IExchangeHost *host, std::unique_ptr<BridgeLibrary> bridges = nullptr,
-                             QObject *parent = nullptr);
+                             QObject *parent = nullptr, bool watchDevices = true);
     ~TExchangeDriver() override;
 
     // --- link state --------------------------------------------------------------------------
@@ -42,6 +47,13 @@ public:
     bool FactoryBuild = false;
     // Set once a device was pulled out while linked: connecting again needs a restart.
     bool ConnectDisabled = false;
+    // Fast replies: a reply is taken as soon as the buffer holds one complete frame whose check
+    // passes, instead of after 800 ms of silence. Anything else (fewer bytes, a frame that fails
+    // its check) still waits for the silence, so every fault path behaves as without it.
+    bool FastReplies = false;
+    // The model of the logger is copied into the shared state for the windows; drivers that
+    // run side by side (one per logger, each on a thread of its own) keep it to themselves.
+    bool PublishModel = true;
 
     TComPortCmd Cmd;
     TSerialComPort ComPort1;
@@ -72,6 +84,14 @@ public:
     void AbortExchange();
     bool FactorySequenceRunning() const { return m_factoryStep != FactoryIdle; }
 
+    // --- live readings --------------------------------------------------------------------------
+    // Sends a ReadOffset for the present readings when the link is idle: linked, no reply
+    // awaited, no download or factory sequence. Answers whether it went out; its reply is
+    // reported by PollHandled, never resent, never shown as a message. A request of the user's
+    // made while it is in flight goes out as soon as its reply is in (or has timed out).
+    bool SendPoll();
+    bool PollInFlight() const { return m_pollInFlight; }
+
     // --- actions whose bodies belong to the link -------------------------------------------
     void actConnExecute();
     void actDownLoadExecute();
@@ -99,6 +119,8 @@ signals:
     // After every dispatcher run: which kind was handled and whether its reply was accepted.
     void ReplyHandled(int kind, bool accepted);
     void FactorySequenceEnded(bool completed);
+    // The reply of a poll: when accepted, Cmd.OffsetInfo holds the present readings.
+    void PollHandled(bool accepted);
 
 private:
     enum FactoryStep {
@@ -114,9 +136,15 @@ private:
 
     // The common steps of every routine that sends: busy cursor (when asked), clear the
     // receive buffer, write the request, start the reply timer, count the attempt.
-    template <typename Request> bool Send(bool busy, Request &&request);
+    bool Send(bool busy, std::function<void()> request);
+    bool SendNow(bool busy, bool forFactory, const std::function<void()> &request);
     bool Guard(bool needReady = false);
+    // The reply is complete (silence, or a whole frame with fast replies): hand it over.
+    void TakeReply();
     void Dispatch();
+    void FinishPoll();
+    // Ends whatever was in flight without a decode (an error, an abort, an unplugged device).
+    void DropExchange();
     void Accepted(int kind);
     void Rejected(int kind);
     void GiveUp(int kind);
@@ -153,8 +181,16 @@ private:
     FactoryStep m_factoryStep = FactoryIdle;
     uint64_t m_sent = 0; // requests written so far
     bool m_downloadActive = false;
+    int m_downloadModel = 0; // the model the download was started for
     // A reply is awaited: set when a request goes out, cleared once its reply was handled or
     // the exchange ended. Bytes arriving while it is clear belong to no request.
     bool m_awaitingReply = false;
     QElapsedTimer m_lastByte; // when the last chunk of the reply arrived
+    // Fast replies: a complete frame is handed over from the event loop, never from inside the
+    // port's receive handler (a message box shown there would stop further receive events).
+    QTimer m_takeEarly;
+    bool m_pollInFlight = false;
+    bool m_inDispatch = false;
+    // A request of the user's made while a poll was in flight.
+    std::function<void()> m_deferred;
 };

@@ -126,8 +126,7 @@ void TExchangeDriver::OnDeviceRemoved()
         return;
     // The reply timer stops first, so no half-received reply is dispatched while the modal
     // message is up; a download in progress releases its status window and the actions.
-    tmr1.stop();
-    m_awaitingReply = false;
+    DropExchange();
     EndDownload();
     AbandonFactory();
     Linked = false;

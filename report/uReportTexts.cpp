@@ -1,8 +1,6 @@
 #include "uReportTexts.h"
 
-#include "IniFile.h"
-
-#include <QFileInfo>
+#include "uSectionTexts.h"
 
 namespace {
 
@@ -94,20 +92,10 @@ std::span<const TReportTexts::TKey> TReportTexts::Keys()
 
 TReportTexts::TReportTexts()
 {
-    for (const TKey &k : kKeys)
-        this->*k.Field = QString::fromUtf8(k.English);
+    SetEnglishTexts(this);
 }
 
 TReportTexts LoadReportTexts(const QString &langFile)
 {
-    TReportTexts texts;
-    if (langFile.isEmpty() || !QFileInfo::exists(langFile))
-        return texts;
-    const IniFile ini(langFile);
-    for (const TReportTexts::TKey &k : TReportTexts::Keys()) {
-        const QString value = ini.ReadString(QStringLiteral("report"), QLatin1String(k.Key), QString());
-        if (!value.isEmpty())
-            texts.*k.Field = value;
-    }
-    return texts;
+    return LoadSectionTexts<TReportTexts>(langFile, QStringLiteral("report"));
 }

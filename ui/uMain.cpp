@@ -79,6 +79,9 @@ bool TMainFrm::FormCreate(const QString &exeName, std::unique_ptr<BridgeLibrary>
     ChartView = nullptr;
     ApplyTexts();
     ApplyReportTexts();
+    ApplyLiveTexts();
+    m_driver->FastReplies = PubShareInfo->FastReplies;
+    actFastReplies->setChecked(PubShareInfo->FastReplies);
     ApplyBarStyle(PubShareInfo->InterFaceCode);
     SetLinked(false);
     UpdateActions();
@@ -269,7 +272,7 @@ void TMainFrm::ApplyLinkActions(const TLinkActions &actions)
     actConn->setEnabled(actions.ConnEnabled);
     actConn->setVisible(actions.ConnVisible);
     actDisConn->setVisible(actions.DisConnVisible);
-    for (QAction *action : {actDisConn, actSetup, actDownLoad, actDelete, actRestoryFact, actFastOffSet})
+    for (QAction *action : {actDisConn, actSetup, actDownLoad, actDelete, actRestoryFact, actFastOffSet, actLive})
         action->setEnabled(actions.LinkedEnabled);
 }
 

@@ -109,6 +109,11 @@ public:
         *actPrintSetup, *actRestoryFact, *actFastOffSet;
     // The trip report of the current data set (File menu, toolbar, chart panel).
     QAction *actReport = nullptr;
+    // Communication > Fast replies (a check item kept in sys.ini) and View > Live readings.
+    QAction *actFastReplies = nullptr;
+    QAction *actLive = nullptr;
+    // The live readings window while it exists (made on first use, kept until the window goes).
+    class TLiveReadingsFrm *LiveReadingsFrm = nullptr;
 
     QToolBar *dxToolBar;
     QMenu *menuFile, *menuCommunction, *menuView, *menuAbout, *memLang, *mInterFace;
@@ -134,6 +139,8 @@ public:
     void memLangcnClick(QAction *button);
     void mClass_tyleClick(QAction *button);
     void actReportExecute();
+    void actFastRepliesExecute(bool on);
+    void actLiveExecute();
 
     // Export and print (uMainExport.cpp).
     void ExportDataList(); // actExport
@@ -175,6 +182,8 @@ private:
     void RememberExportFolder(const QString &writtenPath);
     void PrintChartNow();
     void ApplyReportTexts();
+    void CreateLiveActions();
+    void ApplyLiveTexts();
     void UpdateReportAction();
     void AttachReportAction();
 

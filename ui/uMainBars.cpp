@@ -74,6 +74,7 @@ void TMainFrm::CreateActions()
     actRestoryFact = MakeAction("actRestoryFact", nullptr);
     actFastOffSet = MakeAction("actFastOffSet", nullptr);
     actReport = MakeAction("actReport", "act_report");
+    CreateLiveActions();
     actDisConn->setVisible(false);
     actHelp->setShortcut(QKeySequence(Qt::Key_F1));
     actHelp->setShortcutContext(Qt::WindowShortcut);
@@ -141,6 +142,8 @@ void TMainFrm::CreateMenus()
     menuCommunction->addAction(actSetup);
     menuCommunction->addSeparator();
     menuCommunction->addActions({actDownLoad, actDelete});
+    menuCommunction->addSeparator();
+    menuCommunction->addAction(actFastReplies);
 
     menuView = bar->addMenu(QString());
     menuView->setObjectName(QStringLiteral("menuView"));
@@ -148,6 +151,7 @@ void TMainFrm::CreateMenus()
     memOriginalImage = menuView->addAction(QString());
     memOriginalImage->setObjectName(QStringLiteral("memOriginalImage"));
     mirror(memOriginalImage, actOriginal);
+    menuView->addAction(actLive);
     menuView->addSeparator();
 
     auto radio = [this](QMenu *menu, QActionGroup *group, const char *name, const QString &text, int tag) {

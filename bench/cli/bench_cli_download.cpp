@@ -1,64 +1,27 @@
-// `zr907 download` of a paced 16 000-sample log: the program's own overhead, from the moment
-// the emulator wrote the reply's last byte (it reports it, on CLOCK_MONOTONIC) to the moment
-// the program has ended (the .log saved, everything freed), less the 800 ms of silence that
-// ends every reply. The download bench of the window measures the same to its decoded data set.
+// `zr907 --strict-timing download` of a paced 16 000-sample log: the program's own overhead,
+// from the moment the emulator wrote the reply's last byte (it reports it, on CLOCK_MONOTONIC) to
+// the moment the program has ended (the .log saved, everything freed), less the 800 ms of silence
+// that ends every reply under the silence rule. The download bench of the window measures the
+// same to its decoded data set; bench_fast_replies the same with fast replies, with no silence.
 //
 // Each run is printed; the figure is that of the best run, the one a busy machine disturbed
 // least, with the median beside it. Target: at most 25 ms; exits with 1 above it.
 //
 //     bench_cli_download [samples=16000] [runs=3]
+#include "CliBenchRun.h"
 #include "SimProcess.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr double kOverheadTargetMs = 25;
-
-int64_t NowNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
-// Runs zr907 (stdout to /dev/null) and answers its exit status and the moment it ended.
-int RunProgram(const QStringList &arguments, const QString &bridges, int64_t *endedNs)
-{
-    std::vector<QByteArray> storage;
-    storage.push_back(QByteArrayLiteral(ZR907_CLI_EXECUTABLE));
-    for (const QString &a : arguments)
-        storage.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &a : storage)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const QByteArray env = "ZR907_EXTRA_BRIDGES=" + bridges.toLocal8Bit();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::putenv(const_cast<char *>(env.constData()));
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    *endedNs = NowNs();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 } // namespace
 
@@ -78,8 +41,9 @@ int main(int argc, char **argv)
     std::vector<double> overheads;
     for (int run = 1; run <= runs; ++run) {
         const QString out = dir.filePath(QStringLiteral("run%1.log").arg(run));
-        int64_t endedNs = 0;
-        const int code = RunProgram({"download", "-o", out}, sim.LinkPath(), &endedNs);
+        int64_t startedNs = 0, endedNs = 0;
+        // The silence rule: with fast replies there is no silence to take off (bench_fast_replies).
+        const int code = RunProgram({"--strict-timing", "download", "-o", out}, sim.LinkPath(), &startedNs, &endedNs);
         const qint64 size = QFileInfo(out).size();
         if (code != 0 || size != 196 + 48LL * samples) {
             std::fprintf(stderr, "run %d: exit %d, file of %lld bytes\n", run, code, size);

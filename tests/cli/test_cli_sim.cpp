@@ -268,7 +268,18 @@ TEST_F(CliSimTest, EraseAndRestoreNeedYes)
     EXPECT_DOUBLE_EQ(Json({"offsets", "get"}).value("user").toObject().value("temperature").toDouble(), 0.0);
 }
 
-TEST_F(CliSimTest, ALoggerThatFailsGivesItsExitCode)
+// The failures of a logger end the same with fast replies (the default) and with the silence
+// rule (--strict-timing): a frame that fails its check is never taken early.
+class CliFaultTest : public CliSimTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Timing, CliFaultTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? std::string("StrictTiming") : std::string("FastReplies");
+                         });
+
+TEST_P(CliFaultTest, ALoggerThatFailsGivesItsExitCode)
 {
     struct Case
     {
@@ -287,6 +298,9 @@ TEST_F(CliSimTest, ALoggerThatFailsGivesItsExitCode)
         // One failure is resent and then succeeds (the settings through their checks again).
         {"bad-crc,cmd=readinfo,count=1", {"info"}, 0},
         {"no-reply,cmd=writeinfo,count=1", {"config", "set", "interval=30"}, 0},
+        // Pieces under the silence apart make one reply in either timing.
+        {"split,cmd=readinfo,chunk=7,gap=600,count=always", {"info"}, 0},
+        {"wrong-n,cmd=download,delta=12,count=always", {"download"}, 65},
     };
     for (const Case &c : cases) {
         TSimProcess logger;
@@ -295,7 +309,7 @@ TEST_F(CliSimTest, ALoggerThatFailsGivesItsExitCode)
         TCliOptions options;
         options.Bridges = {logger.LinkPath()};
         options.WorkDir = dir.path();
-        const TCliRun run = RunCli(c.command, options);
+        const TCliRun run = RunCli(GetParam() ? QStringList{"--strict-timing"} << c.command : c.command, options);
         EXPECT_EQ(run.Code, c.code) << c.fault << "\n" << run;
         EXPECT_TRUE(c.code == 0 || !run.Err.isEmpty()) << run;
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << c.fault;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <set>
 
 namespace {
 
@@ -82,6 +83,19 @@ TEST_F(ModelTest, ReadOffsetGivesPresentReadingsWithBothOffsets)
     ASSERT_TRUE(Ask(Fixed(cmdReadOffset), &TComPortCmd::DecodeReadOffset));
     EXPECT_EQ(cmd.OffsetInfo.CurHumi, 0);
     EXPECT_EQ(cmd.OffsetInfo.CurPress, 0);
+}
+
+TEST_F(ModelTest, PresentReadingsMoveWithTheClimateAsTheClockRuns)
+{
+    // Watched second by second, the readings are those of the climate model at the logger's
+    // clock: they move, as a real room's do.
+    std::set<std::pair<double, double>> seen;
+    for (int second = 0; second < 10; ++second) {
+        ASSERT_TRUE(Ask(Fixed(cmdReadOffset), &TComPortCmd::DecodeReadOffset));
+        seen.insert({cmd.OffsetInfo.CurTemp, cmd.OffsetInfo.CurHumi});
+        nowMs += 1000;
+    }
+    EXPECT_GT(seen.size(), 1u);
 }
 
 TEST_F(ModelTest, DownloadGivesEverySampleWithTheModelsChannels)
