@@ -1,5 +1,6 @@
 // report: the trip report of a data set as a PDF, the one the window's Report... saves.
 #include "uCliCommands.h"
+#include "uCliArchive.h"
 
 #include "uCliOutput.h"
 #include "uCliSession.h"
@@ -118,5 +119,5 @@ int RunReport(const TCliContext &ctx)
         return exIoErr;
     }
     PrintData(pdf + QLatin1Char('\n'));
-    return exOk;
+    return RecordFilesWritten(ctx, QStringLiteral("report"), set, path, {pdf});
 }

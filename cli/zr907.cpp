@@ -46,6 +46,12 @@ int RunCommand(const TCliContext &ctx)
         {"show", RunShow},
         {"export", RunExport},
         {"report", RunReport},
+        {"archive list", RunArchiveList},
+        {"archive get", RunArchiveGet},
+        {"archive import", RunArchiveImport},
+        {"archive verify", RunArchiveVerify},
+        {"archive sign", RunArchiveSign},
+        {"audit", RunAudit},
     };
     for (const auto &[name, run] : commands)
         if (ctx.Args.Command == QLatin1String(name))
