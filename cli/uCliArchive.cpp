@@ -3,6 +3,8 @@
 #include "uCliArchive.h"
 
 #include "uArchive.h"
+#include "uArchiveRecorder.h"
+#include "uExchangeDriver.h"
 #include "uArchiveSetInfo.h"
 #include "uCliOutput.h"
 #include "uCliSession.h"
@@ -169,6 +171,25 @@ int ArchiveDownload(const TCliContext &ctx, const QString &path, const QByteArra
     if (!archive->StoreSet(image, described))
         return notArchived(archive->Error());
     return exOk;
+}
+
+std::unique_ptr<TArchiveRecorder> AttachRecorder(const TCliContext &ctx, TExchangeDriver &driver)
+{
+    if (!CliArchiveEnabled(ctx.Args))
+        return nullptr;
+    auto recorder = std::make_unique<TArchiveRecorder>(
+        LocationOf(ctx.Args), TArchiveActor::Current(QStringLiteral("zr907"), QStringLiteral(ZR907_VERSION_TEXT)));
+    const TCliTexts &texts = ctx.Texts;
+    recorder->OnFailure = [&texts](const QString &event, const QString &error) {
+        PrintMessage(FormatText(texts.notAudited, {event, error}));
+    };
+    driver.ChangeObserver = recorder.get();
+    return recorder;
+}
+
+int AuditedResult(int result, const TArchiveRecorder *recorder)
+{
+    return result == exOk && recorder && recorder->Failed() ? exTempFail : result;
 }
 
 int RecordAudit(const TCliContext &ctx, const TAuditEvent &event)

@@ -10,6 +10,8 @@
 #include <memory>
 
 class TArchive;
+class TArchiveRecorder;
+class TExchangeDriver;
 struct TDeviceInfo;
 struct TAuditEvent;
 
@@ -30,6 +32,13 @@ int ArchiveDownload(const TCliContext &ctx, const QString &path, const QByteArra
 // Appends `event` (a report, an export, a change to the logger). exOk, or exTempFail with the
 // message that `what` happened but is not recorded.
 int RecordAudit(const TCliContext &ctx, const TAuditEvent &event);
+// Puts a recorder of this run's archive behind `driver`, so each change the logger confirms
+// goes into the audit trail (null with --no-archive). A change that cannot be recorded is
+// printed at once.
+std::unique_ptr<TArchiveRecorder> AttachRecorder(const TCliContext &ctx, TExchangeDriver &driver);
+// `result`, or exTempFail when it is exOk but a change could not be recorded.
+int AuditedResult(int result, const TArchiveRecorder *recorder);
+
 // Records `event` (report, export) for each of `files` written from the data set of the .log
 // file `source`: the file's name and SHA-256, and the set's. exOk, or exTempFail as RecordAudit.
 int RecordFilesWritten(const TCliContext &ctx, const QString &event, const TAnalyRec &set, const QString &source,

@@ -61,6 +61,8 @@ void TPubShareInfo::ReadFrom(const IniFile *ini)
     LangCode = ini->ReadInteger(kSection, QStringLiteral("LangCode"), DefaultLangCode);
     InterFaceCode = ini->ReadInteger(kSection, QStringLiteral("InterFaceCode"), DefaultInterFaceCode);
     NextLangCode = LangCode;
+    ArchiveEnabled = ini->ReadInteger(QStringLiteral("archive"), QStringLiteral("Enabled"), 1) != 0;
+    ArchiveLocation = ini->ReadString(QStringLiteral("archive"), QStringLiteral("Location"), QString());
 }
 
 bool TPubShareInfo::Save(QString *error)
@@ -79,6 +81,9 @@ void TPubShareInfo::WriteTo(IniFile *ini) const
         return;
     ini->WriteInteger(kSection, QStringLiteral("LangCode"), NextLangCode);
     ini->WriteInteger(kSection, QStringLiteral("InterFaceCode"), InterFaceCode);
+    ini->WriteInteger(QStringLiteral("archive"), QStringLiteral("Enabled"), ArchiveEnabled ? 1 : 0);
+    if (!ArchiveLocation.isEmpty())
+        ini->WriteString(QStringLiteral("archive"), QStringLiteral("Location"), ArchiveLocation);
 }
 
 void TPubShareInfo::UpdateFactoryMode()

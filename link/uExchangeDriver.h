@@ -2,6 +2,7 @@
 
 #include "uBridgeLibrary.h"
 #include "uComPortBasic.h"
+#include "uDeviceChanges.h"
 #include "uDeviceWatcher.h"
 #include "uExchangeHost.h"
 #include "uSerialComPort.h"
@@ -42,6 +43,10 @@ public:
     bool FactoryBuild = false;
     // Set once a device was pulled out while linked: connecting again needs a restart.
     bool ConnectDisabled = false;
+
+    // Told of every change the logger confirms (WriteInfo, SyncTime, offsets, DeleteData,
+    // RestoreDefaults); not owned, may be null.
+    IDeviceChangeObserver *ChangeObserver = nullptr;
 
     TComPortCmd Cmd;
     TSerialComPort ComPort1;
@@ -135,6 +140,9 @@ private:
     // Runs `press` as a step of the factory sequence and answers whether it sent a request.
     template <typename Press> bool FactorySend(Press &&press);
 
+    // Tells ChangeObserver what the accepted reply of `kind` confirmed.
+    void ReportChange(int kind);
+
     void OnAfterOpen();
     void OnAfterClose();
 
@@ -156,5 +164,7 @@ private:
     // A reply is awaited: set when a request goes out, cleared once its reply was handled or
     // the exchange ended. Bytes arriving while it is clear belong to no request.
     bool m_awaitingReply = false;
-    QElapsedTimer m_lastByte; // when the last chunk of the reply arrived
+    QElapsedTimer m_lastByte;     // when the last chunk of the reply arrived
+    TPendingWrite m_pendingWrite; // the values of the write request in progress
+    bool m_offsetsKnown = false;
 };

@@ -19,6 +19,10 @@ class QMenu;
 class QPrinter;
 class QToolBar;
 class QUrl;
+class TArchive;
+class TArchiveFrm;
+class TArchiveRecorder;
+class TAuditFrm;
 class THelpFrm;
 class TSelectPortFrm;
 
@@ -93,6 +97,7 @@ public:
     // The program's own help window while it is open (F1 without a PDF viewer).
     QPointer<THelpFrm> HelpWindow;
     TDataChartFrm *ChartView = nullptr;
+    std::unique_ptr<TArchiveRecorder> ArchiveRecorder;
 
     // Makes the fast calibration window, owned by this window; the device configuration layer
     // provides it and the program wires it in (without it actFastOffSet opens nothing). The
@@ -106,6 +111,8 @@ public:
         *actPrintSetup, *actRestoryFact, *actFastOffSet;
     // The trip report of the current data set (File menu, toolbar, chart panel).
     QAction *actReport = nullptr;
+    // The archive: File > Archive..., View > Audit trail, and whether downloads are stored.
+    QAction *actArchive = nullptr, *actAuditTrail = nullptr, *actArchiveOn = nullptr;
 
     QToolBar *dxToolBar;
     QMenu *menuFile, *menuCommunction, *menuView, *menuAbout, *memLang, *mInterFace;
@@ -131,6 +138,27 @@ public:
     void memLangcnClick(QAction *button);
     void mClass_tyleClick(QAction *button);
     void actReportExecute();
+    void actArchiveExecute();
+    void actAuditTrailExecute();
+    // The archive this window uses (sys.ini's location, else ZR907_ARCHIVE, else archive.sqlite
+    // in the data folder), opened; null with the reason told to the user.
+    std::unique_ptr<TArchive> OpenArchive();
+    QString ArchiveLocation() const;
+    // Stores a downloaded set (as the file tree names it) when the archive is on; a failure is
+    // told, the set stays in the file tree to be saved.
+    void ArchiveDataSet(const TAnalyRec &dataSet);
+    // Records a report or export written from the current data set, with the file's SHA-256.
+    void RecordFileWritten(const QString &event, const TAnalyRec &dataSet, const QString &path);
+    // Adds a data set given as file bytes (an archived set) to the file list, as Open does.
+    void OpenDataImage(const QByteArray &image, const QString &name);
+    // Writes the changes the exchange driver reports into the audit trail; `app/` installs it.
+    void InstallArchiveRecorder();
+    void ApplyArchiveTexts();
+    // The window's archive setting (kept in sys.ini): stores downloads and records changes.
+    void SetArchiveEnabled(bool enabled);
+    // The archive windows while they are open.
+    QPointer<TArchiveFrm> ArchiveFrm;
+    QPointer<TAuditFrm> AuditFrm;
 
     // Export and print (uMainExport.cpp).
     void ExportDataList(); // actExport

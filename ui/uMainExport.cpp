@@ -89,9 +89,11 @@ void TMainFrm::ExportDataList()
         const QString path = ExportFileName(chosen, kExportExtensions[text ? 1 : 0]);
         const TExportStatus status = WriteExportFile(path, rows, text ? TExportFormat::Text : TExportFormat::Csv);
         ::SetNormalCursor();
-        if (status.Ok)
+        if (status.Ok) {
+            if (const TAnalyRec *dataSet = ChartView->CurrentDataSet())
+                RecordFileWritten(QStringLiteral("export"), *dataSet, path);
             ::ShowMessageBox(QStringLiteral("The Data have saved Successed!"), false);
-        else
+        } else
             ShowSaveError(path, status.Detail);
     }
     RefreshChart();

@@ -129,6 +129,7 @@ void TMainFrm::actReportExecute()
             return;
         }
         keepSettings();
+        RecordFileWritten(QStringLiteral("report"), data, path);
         dialog.accept();
     };
     dialog.OnPreview = [&] {

@@ -133,6 +133,48 @@ TEST_P(CliArchive, VerifyNamesAnAlteredEntryWithExit65)
     EXPECT_TRUE(run.Err.contains("audit entry 2")) << run;
 }
 
+TEST_P(CliArchive, ChangesToTheLoggerAreInTheAuditTrailWithOldAndNewValues)
+{
+    if (IsSkipped() || HasFailure())
+        return;
+    ASSERT_EQ(Cli({"config", "set", "t-high=30", "interval=120"}).Code, 0);
+    ASSERT_EQ(Cli({"offsets", "set", "--user", "0.5", "0", "-1.5"}).Code, 0);
+    ASSERT_EQ(Cli({"clock", "sync"}).Code, 0);
+    ASSERT_EQ(Cli({"erase", "--yes"}).Code, 0);
+    ASSERT_EQ(Cli({"config", "set", "interval=120"}).Code, 0) << "a write that changes nothing";
+
+    const QJsonArray audit = Json({"audit"}).array();
+    ASSERT_EQ(audit.size(), 5);
+    auto row = [&](int i) { return audit[i].toObject(); };
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(row(i)["logger"].toString(), "Lab1");
+        EXPECT_EQ(row(i)["id_serial"].toString().size(), 8);
+    }
+    EXPECT_EQ(row(0)["event"].toString(), "write-info");
+    const QJsonObject written = row(0)["details"].toObject();
+    EXPECT_EQ(written.keys(), QStringList({"interval", "t_high"})) << "only what changed";
+    EXPECT_EQ(written["t_high"].toObject()["new"].toString(), "30");
+    EXPECT_NE(written["t_high"].toObject()["old"].toString(), "30");
+    EXPECT_EQ(written["interval"].toObject()["new"].toString(), "120");
+
+    EXPECT_EQ(row(1)["event"].toString(), "write-user-offset");
+    const QJsonObject offsets = row(1)["details"].toObject();
+    EXPECT_EQ(offsets.keys(), QStringList({"pressure_offset", "temperature_offset"}));
+    EXPECT_DOUBLE_EQ(offsets["temperature_offset"].toObject()["new"].toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(offsets["temperature_offset"].toObject()["old"].toDouble(), 0.0) << "read before the write";
+
+    EXPECT_EQ(row(2)["event"].toString(), "sync-time");
+    EXPECT_FALSE(row(2)["details"].toObject()["clock"].toObject()["old"].toString().isEmpty());
+    EXPECT_EQ(row(3)["event"].toString(), "delete-data");
+    EXPECT_EQ(row(3)["details"].toObject()["records"].toObject()["old"].toInt(), 300);
+    EXPECT_EQ(row(4)["details"].toObject(), QJsonObject()) << "the second write changed nothing";
+
+    // The logger was changed although the archive is down: that is said, and the exit says so.
+    const TCliRun down = Cli({"clock", "sync"}, "postgresql://zr@" + QUrl::toPercentEncoding(dir.path()) + ":5999/zr");
+    EXPECT_EQ(down.Code, exTempFail) << down;
+    EXPECT_TRUE(down.Err.contains("not recorded in the audit trail")) << down;
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CliArchive, testing::Values(TEngine::SQLite, TEngine::PostgreSQL), EngineName);
 
 TEST(CliArchiveDown, ADownloadWhileTheServerIsDownIsSavedAndSaysSoThenImportAddsIt)
