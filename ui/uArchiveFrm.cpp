@@ -258,7 +258,7 @@ void TAuditFrm::Search()
         const TAuditRow &row = rows[i];
         SetRow(grdAudit, static_cast<int>(i),
                {QString::number(row.Seq), row.AtUtc.left(19).replace(u'T', u' '), row.User, row.Computer, row.Program,
-                row.LoggerName, row.IdSerial, row.Event, row.Details});
+                row.LoggerName, row.IdSerial, EventText(m_texts, row.Event), row.Details});
     }
     grdAudit->resizeColumnsToContents();
 }

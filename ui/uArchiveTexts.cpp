@@ -48,6 +48,19 @@ const T::TKey kKeys[] = {
     {"IdSerial", "Serial", &T::IdSerial},
     {"Event", "Event", &T::Event},
     {"Details", "Details", &T::Details},
+    {"Ev_download", "Download", &T::Ev_download},
+    {"Ev_import", "Import", &T::Ev_import},
+    {"Ev_live", "Live", &T::Ev_live},
+    {"Ev_report", "Report", &T::Ev_report},
+    {"Ev_export", "Export", &T::Ev_export},
+    {"Ev_sign", "Signature", &T::Ev_sign},
+    {"Ev_write_info", "Settings written", &T::Ev_write_info},
+    {"Ev_sync_time", "Clock set", &T::Ev_sync_time},
+    {"Ev_write_user_offset", "User offsets written", &T::Ev_write_user_offset},
+    {"Ev_write_factory_offset", "Manufacturer offsets written", &T::Ev_write_factory_offset},
+    {"Ev_delete_data", "Records erased", &T::Ev_delete_data},
+    {"Ev_restore_defaults", "Defaults restored", &T::Ev_restore_defaults},
+    {"Ev_factory_sequence", "Factory reset", &T::Ev_factory_sequence},
     {"NotArchived",
      "The download was not stored in the archive: %1. Save it as a file and add it later with "
      "zr907 archive import.",
@@ -79,4 +92,13 @@ TArchiveTexts LoadArchiveTexts(const QString &langFile)
     for (const TArchiveTexts::TKey &key : TArchiveTexts::Keys())
         texts.*key.Field = ini.ReadString(QStringLiteral("archive"), QString::fromLatin1(key.Key), texts.*key.Field);
     return texts;
+}
+
+QString EventText(const TArchiveTexts &texts, const QString &code)
+{
+    const QString key = QStringLiteral("Ev_") + QString(code).replace(u'-', u'_');
+    for (const TArchiveTexts::TKey &k : TArchiveTexts::Keys())
+        if (key == QLatin1String(k.Key))
+            return texts.*k.Field;
+    return code;
 }

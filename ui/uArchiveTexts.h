@@ -26,8 +26,14 @@ struct TArchiveTexts
     QString SignCaption, SignMeaning, Reviewed, Approved;
     // The audit-trail window
     QString AuditCaption, Seq, Time, User, Computer, Program, IdSerial, Event, Details;
+    // The events of the audit trail, by their code (Ev_write_info for write-info)
+    QString Ev_download, Ev_import, Ev_live, Ev_report, Ev_export, Ev_sign, Ev_write_info, Ev_sync_time,
+        Ev_write_user_offset, Ev_write_factory_offset, Ev_delete_data, Ev_restore_defaults, Ev_factory_sequence;
     // Messages
     QString NotArchived, NotAudited, CannotOpen, Signed;
 };
 
 TArchiveTexts LoadArchiveTexts(const QString &langFile);
+
+// The name of an audit event in these texts; the code itself for an event they do not name.
+QString EventText(const TArchiveTexts &texts, const QString &code);
