@@ -1,5 +1,6 @@
 #include "uArchive.h"
 
+#include "uArchiveHash.h"
 #include "uArchiveSchema.h"
 
 #include <QAtomicInt>
@@ -224,7 +225,7 @@ bool TArchive::Migrate(int target)
 std::optional<TStoredSet> TArchive::StoreSet(const QByteArray &image, const TArchiveSetInfo &info)
 {
     TStoredSet stored;
-    stored.Sha256 = QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
+    stored.Sha256 = Sha256Hex(image);
     if (!BeginWrite())
         return std::nullopt;
     auto fail = [this] {
@@ -405,7 +406,7 @@ std::optional<QByteArray> TArchive::SetImage(qint64 id)
     }
     QByteArray image = query.value(0).toByteArray();
     // What comes out is what went in, or nothing: a changed image is not handed on as the set.
-    const QString sha = QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex());
+    const QString sha = Sha256Hex(image);
     if (sha != query.value(1).toString()) {
         Failed(QStringLiteral("set %1 in the archive was altered: its bytes no longer match its SHA-256").arg(id), {});
         return std::nullopt;

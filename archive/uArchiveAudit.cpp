@@ -1,5 +1,7 @@
 #include "uArchive.h"
 
+#include "uArchiveHash.h"
+
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QSqlError>
@@ -253,7 +255,7 @@ std::optional<TArchiveVerdict> TArchive::Verify()
     while (sets.next()) {
         ++verdict.Sets;
         const QByteArray image = sets.value(2).toByteArray();
-        if (QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex() != sets.value(1).toString().toLatin1())
+        if (Sha256Hex(image) != sets.value(1).toString())
             mismatch(QStringLiteral("set"), sets.value(0).toLongLong(),
                      QStringLiteral("set %1 does not match its SHA-256").arg(sets.value(0).toLongLong()));
     }
