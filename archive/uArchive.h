@@ -145,6 +145,9 @@ public:
     // Signs a stored set with `meaning`: an audit row naming the set and its SHA-256.
     bool Sign(const TArchiveSetRow &set, const QString &meaning);
     std::vector<TSignature> Signatures(const QString &sha256);
+    // The signatures of the set whose image is `image`, one line each for a report:
+    // "reviewed (ann, 2026-12-13 09:30 UTC)". Empty when the set is not archived.
+    QStringList SignatureLines(const QByteArray &image);
     // Recomputes the audit chain and every set's SHA-256 and names the first mismatch.
     std::optional<TArchiveVerdict> Verify();
 

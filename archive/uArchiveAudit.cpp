@@ -2,6 +2,8 @@
 
 #include "uArchiveHash.h"
 
+#include <QStringList>
+
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QSqlError>
@@ -197,6 +199,15 @@ std::vector<TSignature> TArchive::Signatures(const QString &sha256)
                               details.value(QStringLiteral("meaning")).toString()});
     }
     return signatures;
+}
+
+QStringList TArchive::SignatureLines(const QByteArray &image)
+{
+    QStringList lines;
+    for (const TSignature &signature : Signatures(Sha256Hex(image)))
+        lines << QStringLiteral("%1 (%2, %3 UTC)")
+                     .arg(signature.Meaning, signature.User, signature.AtUtc.left(16).replace(u'T', u' '));
+    return lines;
 }
 
 std::optional<TArchiveVerdict> TArchive::Verify()

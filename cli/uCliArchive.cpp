@@ -192,6 +192,18 @@ int AuditedResult(int result, const TArchiveRecorder *recorder)
     return result == exOk && recorder && recorder->Failed() ? exTempFail : result;
 }
 
+QStringList ArchivedSignatures(const TCliContext &ctx, const QString &path)
+{
+    if (!CliArchiveEnabled(ctx.Args))
+        return {};
+    QFile file(path);
+    auto archive = TArchive::Open(LocationOf(ctx.Args),
+                                  TArchiveActor::Current(QStringLiteral("zr907"), QStringLiteral(ZR907_VERSION_TEXT)));
+    if (!archive || !file.open(QIODevice::ReadOnly))
+        return {};
+    return archive->SignatureLines(file.readAll());
+}
+
 int RecordAudit(const TCliContext &ctx, const TAuditEvent &event)
 {
     if (!CliArchiveEnabled(ctx.Args))

@@ -39,6 +39,10 @@ std::unique_ptr<TArchiveRecorder> AttachRecorder(const TCliContext &ctx, TExchan
 // `result`, or exTempFail when it is exOk but a change could not be recorded.
 int AuditedResult(int result, const TArchiveRecorder *recorder);
 
+// The signatures of the .log file at `path` when the archive holds it (nothing with --no-archive
+// or when the archive cannot be opened: the report is made all the same).
+QStringList ArchivedSignatures(const TCliContext &ctx, const QString &path);
+
 // Records `event` (report, export) for each of `files` written from the data set of the .log
 // file `source`: the file's name and SHA-256, and the set's. exOk, or exTempFail as RecordAudit.
 int RecordFilesWritten(const TCliContext &ctx, const QString &event, const TAnalyRec &set, const QString &source,

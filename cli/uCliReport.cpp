@@ -109,6 +109,7 @@ int RunReport(const TCliContext &ctx)
     options.Company = lang.ZRCopyright;
     options.Program = lang.SoftCaption;
     options.SourceName = QFileInfo(path).fileName();
+    options.Signatures = ArchivedSignatures(ctx, path);
     // Checked once more: the report replaces a file that appeared meanwhile only once complete.
     if (RefuseExisting(pdf))
         return exCantCreate;

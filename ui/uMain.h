@@ -149,8 +149,10 @@ public:
     void ArchiveDataSet(const TAnalyRec &dataSet);
     // Records a report or export written from the current data set, with the file's SHA-256.
     void RecordFileWritten(const QString &event, const TAnalyRec &dataSet, const QString &path);
+    // The signatures of `dataSet` (as Save writes it) when it is archived, for its report.
+    QStringList ArchivedSignatures(const TAnalyRec &dataSet);
     // Adds a data set given as file bytes (an archived set) to the file list, as Open does.
-    void OpenDataImage(const QByteArray &image, const QString &name);
+    void OpenDataImage(const QByteArray &image, const QString &fallbackName);
     // Writes the changes the exchange driver reports into the audit trail; `app/` installs it.
     void InstallArchiveRecorder();
     void ApplyArchiveTexts();

@@ -86,6 +86,14 @@ void TMainFrm::RecordFileWritten(const QString &event, const TAnalyRec &dataSet,
     ArchiveRecorder->Record(audit);
 }
 
+QStringList TMainFrm::ArchivedSignatures(const TAnalyRec &dataSet)
+{
+    if (!PubShareInfo || !PubShareInfo->ArchiveEnabled)
+        return {};
+    auto archive = TArchive::Open(ArchiveLocation(), WindowActor());
+    return archive ? archive->SignatureLines(EncodeLogFile(dataSet)) : QStringList();
+}
+
 void TMainFrm::InstallArchiveRecorder()
 {
     ArchiveRecorder = std::make_unique<TArchiveRecorder>(ArchiveLocation(), WindowActor());
@@ -120,16 +128,19 @@ void TMainFrm::SetArchiveEnabled(bool enabled)
         m_driver->ChangeObserver = enabled ? ArchiveRecorder.get() : nullptr;
 }
 
-void TMainFrm::OpenDataImage(const QByteArray &image, const QString &name)
+void TMainFrm::OpenDataImage(const QByteArray &image, const QString &fallbackName)
 {
     ShowDataView(0);
-    if (ChartView->HasDataSet(name)) {
-        ::ShowMessageBox(name + QStringLiteral(" File has been loaded!"), false);
-        return;
-    }
     std::optional<TAnalyRec> set = DataSetFromImage(image);
     if (!set) {
         ::ShowMessageBox(LangIniObj->logFileError, false);
+        return;
+    }
+    // Under the name it was stored with, so the set keeps its bytes (and its report finds its
+    // signatures); one of that name in the file list already is the same set.
+    const QString name = set->SetName.isEmpty() ? fallbackName : QString::fromUtf8(set->SetName);
+    if (ChartView->HasDataSet(name)) {
+        ::ShowMessageBox(name + QStringLiteral(" File has been loaded!"), false);
         return;
     }
     ChartView->FilterMode = false;

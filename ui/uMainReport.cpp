@@ -89,6 +89,7 @@ void TMainFrm::actReportExecute()
     const TDeviceInfo *connected = Linked() ? &m_driver->Cmd.DeviceInfo : nullptr;
     TReportDlg dialog(texts, data.Model, InitialReportSettings(data.DeviceName, connected, settingsFile), this);
 
+    const QStringList signatures = ArchivedSignatures(data);
     const auto options = [&] {
         TReportOptions o;
         o.Trip.Range = range;
@@ -100,6 +101,7 @@ void TMainFrm::actReportExecute()
         o.Company = LangIniObj->ZRCopyright;
         o.Program = LangIniObj->SoftCaption;
         o.SourceName = setName;
+        o.Signatures = signatures;
         o.Texts = texts;
         return o;
     };

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 namespace {
 
@@ -91,15 +92,24 @@ TEST_P(CliArchive, ADownloadIsArchivedFoundSignedAndVerified)
     ASSERT_EQ(Cli({"archive", "sign", id, "--meaning", "reviewed"}).Code, 0);
     EXPECT_EQ(Json({"archive", "list"}).array()[0].toObject()["signatures"].toInt(), 1);
 
+    // The trip report of the archived set prints its signatures.
+    ASSERT_EQ(Cli({"report", "lab1.log", "-o", "trip.pdf"}).Code, 0);
+    QProcess text;
+    text.start("pdftotext", {dir.filePath("trip.pdf"), "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString report = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(report.contains("Signatures")) << report.toStdString();
+    EXPECT_TRUE(report.contains("reviewed (")) << report.toStdString();
+
     const QJsonArray audit = Json({"audit", "--logger", "Lab1"}).array();
     QStringList events;
     for (const QJsonValue &row : audit)
         events << row.toObject()["event"].toString();
-    EXPECT_EQ(events, QStringList({"download", "import", "sign"}));
+    EXPECT_EQ(events, QStringList({"download", "import", "sign", "report"}));
 
     const QJsonObject verified = Json({"archive", "verify"}).object();
     EXPECT_TRUE(verified["ok"].toBool());
-    EXPECT_EQ(verified["audit_rows"].toInt(), 3);
+    EXPECT_EQ(verified["audit_rows"].toInt(), 4);
     EXPECT_EQ(verified["sets"].toInt(), 1);
 
     // --no-archive leaves the archive alone.

@@ -9,6 +9,8 @@
 #include "uPubShareInfo.h"
 
 #include <QLineEdit>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTableWidget>
 
 namespace {
@@ -57,9 +59,23 @@ TEST_P(ArchiveWindowTest, ADownloadIsArchivedListedSignedAndOpened)
     frm.Filter.edtLogger->setText("Truck7");
     frm.Search();
     ASSERT_EQ(frm.grdSets->rowCount(), 1);
-    frm.OpenChosen();
-    ASSERT_TRUE(window->ChartView->HasDataSet("Truck7_1.log"));
-    EXPECT_EQ(window->ChartView->CurrentDataSet()->Values.size(), 300u);
+    // The set is in the file list already under the name it was stored with: said, not doubled.
+    auto nodes = [this] {
+        int count = 0;
+        for (QTreeWidgetItemIterator it(window->ChartView->tv1); *it; ++it)
+            ++count;
+        return count;
+    };
+    const int sets = nodes();
+    {
+        ModalAnswerer answerer;
+        frm.OpenChosen();
+    }
+    EXPECT_EQ(nodes(), sets);
+    // Its report lists the signature.
+    const QStringList signatures = window->ArchivedSignatures(*window->ChartView->CurrentDataSet());
+    ASSERT_EQ(signatures.size(), 1);
+    EXPECT_TRUE(signatures[0].startsWith("reviewed (")) << signatures[0].toStdString();
     {
         auto archive = TArchive::Open(place.Location(), TestActor());
         ASSERT_TRUE(archive);
