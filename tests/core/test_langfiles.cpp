@@ -57,10 +57,11 @@ TEST_P(LangFileTest, EveryKeyIsPresentWithMatchingPlaceholders)
         EXPECT_EQ(Placeholders(value), ExpectedPlaceholders(key.Key, key.Default));
     }
     // Every key of the file is one the program reads: a misspelt key would silently fall back.
-    // (Sections report and cli belong to the report layer and the command line, whose tests
-    // check them the same way.)
+    // (Sections report, archive and cli belong to the report layer, the archive windows and the
+    // command line, whose tests check them the same way.)
     for (const QString &section : ini.ReadSections()) {
         if (section.compare(QLatin1String("report"), Qt::CaseInsensitive) == 0 ||
+            section.compare(QLatin1String("archive"), Qt::CaseInsensitive) == 0 ||
             section.compare(QLatin1String("cli"), Qt::CaseInsensitive) == 0)
             continue;
         for (const QString &name : ini.ReadSection(section)) {

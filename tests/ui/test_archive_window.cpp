@@ -4,6 +4,7 @@
 #include "ArchiveTestUtil.h"
 #include "MainTestUtil.h"
 
+#include "IniFile.h"
 #include "SimProcess.h"
 #include "uArchiveFrm.h"
 #include "uPubShareInfo.h"
@@ -102,6 +103,29 @@ TEST_P(ArchiveWindowTest, ADownloadIsArchivedListedSignedAndOpened)
     auto archive = TArchive::Open(place.Location(), TestActor());
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->ListAudit({}).size(), 2u);
+}
+
+TEST(ArchiveTexts, EveryLanguageFileTranslatesEveryKeyAndNoOther)
+{
+    const TArchiveTexts english;
+    for (int lang : {1033, 2052, 1028}) {
+        const IniFile ini(QStringLiteral(ZR907_TEST_DATA_DIR "/../../lang/%1.ini").arg(lang));
+        ASSERT_TRUE(ini.Exists()) << lang;
+        for (const TArchiveTexts::TKey &k : TArchiveTexts::Keys()) {
+            const QString value = ini.ReadString(QStringLiteral("archive"), QLatin1String(k.Key), QString());
+            EXPECT_FALSE(value.isEmpty()) << lang << " lacks " << k.Key;
+            for (const char *placeholder : {"%1", "%2"})
+                EXPECT_EQ(value.contains(QLatin1String(placeholder)),
+                          (english.*k.Field).contains(QLatin1String(placeholder)))
+                    << lang << " " << k.Key << " " << placeholder;
+        }
+        for (const QString &name : ini.ReadSection(QStringLiteral("archive"))) {
+            bool known = false;
+            for (const TArchiveTexts::TKey &k : TArchiveTexts::Keys())
+                known = known || name.compare(QLatin1String(k.Key), Qt::CaseInsensitive) == 0;
+            EXPECT_TRUE(known) << lang << " " << name.toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ArchiveWindowTest, testing::Values(TEngine::SQLite, TEngine::PostgreSQL), EngineName);
