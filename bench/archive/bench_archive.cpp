@@ -2,12 +2,14 @@
 // ZR907_TEST_POSTGRES names a server (scripts/pg-test-server.sh start DIR prints one), on
 // PostgreSQL through its local socket. Targets:
 //   BM_StoreSet      a 65 535-sample download (3 MB) stored: <= 20 ms SQLite, <= 50 ms PostgreSQL.
-//                    Compared with BM_HashImage, the SHA-256 of the same bytes every store needs.
+//                    Compared with BM_HashImage, the SHA-256 of the same bytes every store needs
+//                    (the archive's OpenSSL digest; BM_HashImageQt is Qt's, for comparison).
 //   BM_ListFiltered  10 000 sets, listed by one logger and a month: <= 20 ms.
 //   BM_Verify        100 000 audit rows and their chain recomputed: <= 1 s.
 // Every store commits durably (SQLite synchronous=FULL, PostgreSQL's own commit); the tables
 // are filled faster beforehand, which the figures do not include.
 #include "uArchive.h"
+#include "uArchiveHash.h"
 #include "uArchiveSetInfo.h"
 #include "uLogFile.h"
 
@@ -116,9 +118,17 @@ void BM_HashImage(benchmark::State &state)
 {
     const QByteArray image = EncodeLogFile(MakeSet("Bench", kSamples, 0, 0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(QCryptographicHash::hash(image, QCryptographicHash::Sha256));
+        benchmark::DoNotOptimize(Sha256Hex(image));
 }
 BENCHMARK(BM_HashImage)->Unit(benchmark::kMillisecond);
+
+void BM_HashImageQt(benchmark::State &state)
+{
+    const QByteArray image = EncodeLogFile(MakeSet("Bench", kSamples, 0, 0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QCryptographicHash::hash(image, QCryptographicHash::Sha256));
+}
+BENCHMARK(BM_HashImageQt)->Unit(benchmark::kMillisecond);
 
 void BM_StoreSet(benchmark::State &state)
 {
