@@ -54,11 +54,15 @@ QString TMainFrm::ChooseExport(const QStringList &filters, const QString &folder
 {
     *filterIndex = 0;
     const QString proposed = ChartView ? ChartView->CurrentName : QString();
-    const QString path = ChooseExportFile ? ChooseExportFile(filters, folder, proposed, filterIndex)
-                                          : ChooseExportFileDialog(filters, folder, proposed, filterIndex);
-    if (!path.isEmpty())
-        m_exportFolder = QFileInfo(path.trimmed()).absolutePath();
-    return path;
+    return ChooseExportFile ? ChooseExportFile(filters, folder, proposed, filterIndex)
+                            : ChooseExportFileDialog(filters, folder, proposed, filterIndex);
+}
+
+void TMainFrm::RememberExportFolder(const QString &writtenPath)
+{
+    // Only a folder that took a file: a dialog opened in one where the write failed (/proc,
+    // a vanished mount) can hang on Qt's probing of the files it lists.
+    m_exportFolder = QFileInfo(writtenPath).absolutePath();
 }
 
 QPrinter *TMainFrm::Printer()
@@ -90,11 +94,13 @@ void TMainFrm::ExportDataList()
         const TExportStatus status = WriteExportFile(path, rows, text ? TExportFormat::Text : TExportFormat::Csv);
         ::SetNormalCursor();
         if (status.Ok) {
+            RememberExportFolder(path);
             if (const TAnalyRec *dataSet = ChartView->CurrentDataSet())
                 RecordFileWritten(QStringLiteral("export"), *dataSet, path);
             ::ShowMessageBox(QStringLiteral("The Data have saved Successed!"), false);
-        } else
+        } else {
             ShowSaveError(path, status.Detail);
+        }
     }
     RefreshChart();
 }
@@ -112,7 +118,9 @@ void TMainFrm::actExpBMPExecute()
     const bool saved = SaveChartBitmap(*ChartView->Chart1, path, &detail);
     ChartView->RefreshChart();
     // A picture that was not written is said so: the user would look for it in vain.
-    if (!saved)
+    if (saved)
+        RememberExportFolder(path);
+    else
         ShowSaveError(path, detail);
 }
 
