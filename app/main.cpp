@@ -63,6 +63,8 @@ int main(int argc, char **argv)
         TMainFrm mainFrm;
         InstallSetupWindows(mainFrm);
         InstallFastOffsetFrm(mainFrm);
+        // The changes made to loggers go into the archive's audit trail.
+        mainFrm.InstallArchiveRecorder();
         if (!mainFrm.StartFailed()) {
             // Qt's own dialogs (Save As, Open) speak the language the window was made in.
             if (PubShareInfo)

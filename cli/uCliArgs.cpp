@@ -10,6 +10,10 @@ const std::vector<TOptionDef> kGlobalOptions = {
     {"--lang", "1033|2052|1028", "language of the messages: English, Simplified or Traditional Chinese"},
     {"--all", nullptr, "every attached logger at once (the commands that talk to a logger)"},
     {"--strict-timing", nullptr, "take a reply only after 800 ms of silence, as the window does by default"},
+    {"--archive", "LOCATION",
+     "the archive: a file (SQLite) or postgresql://user@host[:port]/db (default ZR907_ARCHIVE, else "
+     "archive.sqlite in the data folder)"},
+    {"--no-archive", nullptr, "neither store the download nor write the audit trail"},
     {"--help", nullptr, "this help; after a command, that command's help"},
     {"--version", nullptr, "the program's version"},
 };
@@ -140,9 +144,64 @@ const std::vector<TCommandDef> kCommands = {
       {"--title", "TEXT", "the report's title"},
       {"--note", "TEXT", "a note under the header"},
       {"--samples", nullptr, "add the table of every sample"}}},
+    {"archive list",
+     "",
+     0,
+     0,
+     "list the data sets in the archive",
+     "Lists the archived data sets, oldest first: id, logger, model, first and last sample, samples, "
+     "verdict, who stored it and when (UTC). A set is listed when its samples reach into the range "
+     "--from to --to (the logger's clock).",
+     {{"--logger", "NAME", "only this logger's sets"},
+      {"--from", "TIME", "sets with samples from this time on"},
+      {"--to", "TIME", "sets with samples up to this time"},
+      {"--verdict", "pass|fail|none", "only sets with this alarm verdict"}}},
+    {"archive get",
+     "ID|SHA256",
+     1,
+     1,
+     "write an archived data set to a .log file",
+     "Writes the set's bytes exactly as they were stored; a set whose bytes no longer match their "
+     "SHA-256 is refused (65). An existing file is never replaced.",
+     {{"-o", "FILE.log", "the file (- for stdout)"}}},
+    {"archive import",
+     "FILE.log...",
+     1,
+     100000,
+     "store .log files in the archive",
+     "Stores each file's bytes with its SHA-256; a file already archived is not stored twice. The "
+     "verdict is taken against the alarm limits last used for that logger in a report.",
+     {}},
+    {"archive verify",
+     "",
+     0,
+     0,
+     "check the audit trail and every archived set",
+     "Recomputes the chain of hashes of the audit trail and the SHA-256 of every stored set, and names "
+     "the first entry that does not match (exit 65).",
+     {}},
+    {"archive sign",
+     "ID|SHA256",
+     1,
+     1,
+     "sign an archived data set",
+     "Adds a signature to the audit trail: who, when, the meaning and the set's SHA-256. Trip reports "
+     "of the set list its signatures.",
+     {{"--meaning", "TEXT", "what the signature means: reviewed, approved, or your own words"}}},
+    {"audit",
+     "",
+     0,
+     0,
+     "show the audit trail",
+     "Lists the audit trail: every download, import, report, export, signature and change made to a "
+     "logger, with who, which computer and when (UTC). --from and --to are this computer's local time.",
+     {{"--logger", "NAME", "only this logger's entries"},
+      {"--from", "TIME", "entries from this time on"},
+      {"--to", "TIME", "entries up to this time"}}},
 };
 
-const QStringList kGroups = {QStringLiteral("config"), QStringLiteral("clock"), QStringLiteral("offsets")};
+const QStringList kGroups = {QStringLiteral("config"), QStringLiteral("clock"), QStringLiteral("offsets"),
+                             QStringLiteral("archive")};
 
 bool IsNumber(const QString &token)
 {

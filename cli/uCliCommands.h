@@ -40,6 +40,13 @@ bool InParallelRun();
 // hands it on through ZR907_ACCESS_WORD; exNoPerm (printed) when none was given.
 int PrepareAccessWord(const TCliContext &ctx);
 
+int RunArchiveList(const TCliContext &ctx);
+int RunArchiveGet(const TCliContext &ctx);
+int RunArchiveImport(const TCliContext &ctx);
+int RunArchiveVerify(const TCliContext &ctx);
+int RunArchiveSign(const TCliContext &ctx);
+int RunAudit(const TCliContext &ctx);
+
 // Reads a data set as the window's Open does and recomputes its statistics over all samples;
 // the refusal is printed (exNoInput, exDataErr).
 int OpenDataSet(const TCliContext &ctx, const QString &path, TAnalyRec *set, QByteArray *fileSha256 = nullptr);

@@ -3,6 +3,9 @@
 // out with every field; the fields not named keep what the logger reported.
 #include "uCliCommands.h"
 
+#include "uArchiveRecorder.h"
+#include "uCliArchive.h"
+
 #include "uCliSession.h"
 #include "uCliTexts.h"
 #include "uLangIniObj.h"
@@ -175,6 +178,7 @@ int RunConfigSet(const TCliContext &ctx)
     }
 
     TExchangeDriver &driver = session.Driver();
+    const auto recorder = AttachRecorder(ctx, driver);
     // btnWriteInfo; the driver presses it again to resend, and the checks run again then.
     setup.OnWriteInfo = [&] {
         if (!CheckWriteInfo(page.Fields).Ok)
@@ -192,5 +196,5 @@ int RunConfigSet(const TCliContext &ctx)
     if (result == exOk)
         for (const QString &message : session.TakeMessages())
             PrintMessage(message);
-    return result;
+    return AuditedResult(result, recorder.get());
 }

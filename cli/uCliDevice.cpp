@@ -1,6 +1,9 @@
 // The commands that talk to a logger.
 #include "uCliCommands.h"
 
+#include "uArchiveRecorder.h"
+#include "uCliArchive.h"
+
 #include "uCliOutput.h"
 #include "uCliSession.h"
 #include "uCliTexts.h"
@@ -27,19 +30,27 @@ QString Hex4(uint16_t value)
 }
 
 // Connects, runs one request (`send` answers whether it went out) to its end and prints the
-// success text the window would show (SynChroTime, offSetOk, DeleteDataOk, CmdOk).
-int RunRequest(const TCliContext &ctx, int kind, const std::function<bool(TCliSession &)> &send)
+// success text the window would show (SynChroTime, offSetOk, DeleteDataOk, CmdOk). The change
+// goes into the audit trail; with `readOffsetsFirst` the offsets are read before, so the trail
+// has their old values.
+int RunRequest(const TCliContext &ctx, int kind, const std::function<bool(TCliSession &)> &send,
+               bool readOffsetsFirst = false)
 {
     TCliSession session(ctx.Texts, ctx.Args.Port, !ctx.Args.StrictTiming);
     if (const int result = session.Open())
         return result;
+    const auto recorder = AttachRecorder(ctx, session.Driver());
+    if (recorder && readOffsetsFirst) {
+        if (const int result = session.Exchange(pkReadOffset, [&] { return session.Driver().SendReadOffset(); }))
+            return result;
+    }
     session.TakeMessages();
     const int result = session.Exchange(kind, [&] { return send(session); });
     const QStringList messages = session.TakeMessages();
     if (result == exOk)
         for (const QString &message : messages)
             PrintMessage(message);
-    return result;
+    return AuditedResult(result, recorder.get());
 }
 
 // Commands that change the logger for good run only when the user said --yes.
@@ -260,11 +271,14 @@ int RunOffsetsSet(const TCliContext &ctx)
     }
     const std::array<double, 3> values = check.Values;
 
-    return RunRequest(ctx, factory ? pkWriteFactoryOffset : pkWriteUserOffset, [&](TCliSession &session) {
-        TExchangeDriver &driver = session.Driver();
-        return factory ? driver.SendWriteFactoryOffset(values[0], values[1], values[2])
-                       : driver.SendWriteUserOffset(values[0], values[1], values[2]);
-    });
+    return RunRequest(
+        ctx, factory ? pkWriteFactoryOffset : pkWriteUserOffset,
+        [&](TCliSession &session) {
+            TExchangeDriver &driver = session.Driver();
+            return factory ? driver.SendWriteFactoryOffset(values[0], values[1], values[2])
+                           : driver.SendWriteUserOffset(values[0], values[1], values[2]);
+        },
+        true);
 }
 
 int RunErase(const TCliContext &ctx)

@@ -1,6 +1,7 @@
 // The commands that work on data sets: download (the exchange and the saving), show, export.
 #include "uCliCommands.h"
 
+#include "uCliArchive.h"
 #include "uCliOutput.h"
 #include "uCliProgress.h"
 #include "uCliSession.h"
@@ -303,8 +304,11 @@ int RunDownload(const TCliContext &ctx)
     }
     if (const int written = WriteOutputs(outputs, set, QFileInfo(path).fileName(), std::nullopt, ctx.Texts))
         return written;
+    // The file is saved whatever happens to the archive; a failure is said and shows in the
+    // exit code, and the file can be imported later.
+    const int archived = ArchiveDownload(ctx, path, EncodeLogFile(set), set, driver.Cmd.DeviceInfo);
     if (jsonToStdout)
-        return exOk;
+        return archived;
     if (ctx.Args.Json)
         PrintJson(QJsonObject{{"file", path},
                               {"logger", QString::fromUtf8(set.DeviceName)},
@@ -314,7 +318,7 @@ int RunDownload(const TCliContext &ctx)
                               {"end", TimeText(set.EndTime)}});
     else
         PrintData(path + QLatin1Char('\n'));
-    return exOk;
+    return archived;
 }
 
 int RunShow(const TCliContext &ctx)
@@ -377,5 +381,11 @@ int RunExport(const TCliContext &ctx)
         PrintMessage(QStringLiteral("No Data Need to Export!"));
         return exRefused;
     }
-    return WriteOutputs(outputs, set, QFileInfo(path).fileName(), range, ctx.Texts);
+    if (const int written = WriteOutputs(outputs, set, QFileInfo(path).fileName(), range, ctx.Texts))
+        return written;
+    QStringList files;
+    for (const TOutput &output : outputs)
+        if (output.Path != QLatin1String("-"))
+            files << output.Path;
+    return RecordFilesWritten(ctx, QStringLiteral("export"), set, path, files);
 }

@@ -1,5 +1,6 @@
 // report: the trip report of a data set as a PDF, the one the window's Report... saves.
 #include "uCliCommands.h"
+#include "uCliArchive.h"
 
 #include "uCliOutput.h"
 #include "uCliSession.h"
@@ -113,6 +114,7 @@ int RunReport(const TCliContext &ctx)
     options.Company = lang.ZRCopyright;
     options.Program = lang.SoftCaption;
     options.SourceName = QFileInfo(path).fileName();
+    options.Signatures = ArchivedSignatures(ctx, path);
     options.FileSha256 = fileSha256;
     // Checked once more: the report replaces a file that appeared meanwhile only once complete.
     if (RefuseExisting(pdf))
@@ -124,5 +126,5 @@ int RunReport(const TCliContext &ctx)
         return exIoErr;
     }
     PrintData(pdf + QLatin1Char('\n'));
-    return exOk;
+    return RecordFilesWritten(ctx, QStringLiteral("report"), set, path, {pdf});
 }

@@ -41,6 +41,13 @@ const TCliTexts::TKey kKeys[] = {
     {"showMean", "Mean", &TCliTexts::showMean},
     {"offsetFactory", "Manufacturer offsets:", &TCliTexts::offsetFactory},
     {"dewPoint", "dew point", &TCliTexts::dewPoint},
+    {"archiveUnavailable", "The archive cannot be opened: %s", &TCliTexts::archiveUnavailable},
+    {"notArchived", "%s is saved but not archived (%s). Add it later with: zr907 archive import FILE",
+     &TCliTexts::notArchived},
+    {"notAudited", "The %s is done but not recorded in the audit trail (%s).", &TCliTexts::notAudited},
+    {"archiveAltered", "The archive was altered: %s", &TCliTexts::archiveAltered},
+    {"archiveIntact", "The archive is intact: %s audit entries, %s data sets.", &TCliTexts::archiveIntact},
+    {"archiveSigned", "Set %s signed: %s", &TCliTexts::archiveSigned},
 };
 
 } // namespace

@@ -29,6 +29,7 @@ public:
     QString noSamples, fileMissing, cannotWrite, eraseNeedsYes, restoreNeedsYes, accessPrompt;
     QString accessNeeded, showFile, showLogger, showModel, showSamples, showStart, showEnd, showMax;
     QString showMin, showMean, offsetFactory, dewPoint;
+    QString archiveUnavailable, notArchived, notAudited, archiveAltered, archiveIntact, archiveSigned;
 };
 
 // The window's texts of this run (LangIniObj), or empty texts when there are none.

@@ -49,6 +49,12 @@ int RunCommand(const TCliContext &ctx)
         {"export", RunExport},
         {"report", RunReport},
         {"watch", RunWatch},
+        {"archive list", RunArchiveList},
+        {"archive get", RunArchiveGet},
+        {"archive import", RunArchiveImport},
+        {"archive verify", RunArchiveVerify},
+        {"archive sign", RunArchiveSign},
+        {"audit", RunAudit},
     };
     for (const auto &[name, run] : commands)
         if (ctx.Args.Command == QLatin1String(name))

@@ -97,9 +97,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZR907_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What Qt loads at run time, which shlibdeps cannot see: the platform plugins, the font with
-# both Chinese scripts, Qt's own dialog texts; xdg-open shows the help PDF.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei, fonts-noto-mono, fonts-dejavu-core")
+# What Qt loads at run time, which shlibdeps cannot see: the platform plugins, the archive's SQL
+# drivers, the font with both Chinese scripts, Qt's own dialog texts; xdg-open shows the help PDF.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, libqt6sql6-psql, fonts-wqy-microhei, fonts-noto-mono, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${ZR907_PKG_DIR}/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -62,6 +62,8 @@ void TPubShareInfo::ReadFrom(const IniFile *ini)
     InterFaceCode = ini->ReadInteger(kSection, QStringLiteral("InterFaceCode"), DefaultInterFaceCode);
     FastReplies = ini->ReadBool(kSection, QStringLiteral("FastReplies"), false);
     NextLangCode = LangCode;
+    ArchiveEnabled = ini->ReadInteger(QStringLiteral("archive"), QStringLiteral("Enabled"), 1) != 0;
+    ArchiveLocation = ini->ReadString(QStringLiteral("archive"), QStringLiteral("Location"), QString());
 }
 
 bool TPubShareInfo::Save(QString *error)
@@ -81,6 +83,9 @@ void TPubShareInfo::WriteTo(IniFile *ini) const
     ini->WriteInteger(kSection, QStringLiteral("LangCode"), NextLangCode);
     ini->WriteInteger(kSection, QStringLiteral("InterFaceCode"), InterFaceCode);
     ini->WriteBool(kSection, QStringLiteral("FastReplies"), FastReplies);
+    ini->WriteInteger(QStringLiteral("archive"), QStringLiteral("Enabled"), ArchiveEnabled ? 1 : 0);
+    if (!ArchiveLocation.isEmpty())
+        ini->WriteString(QStringLiteral("archive"), QStringLiteral("Location"), ArchiveLocation);
 }
 
 void TPubShareInfo::UpdateFactoryMode()

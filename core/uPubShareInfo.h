@@ -48,6 +48,10 @@ public:
     // The factory line's own build (keeps the link after a restore), decided from the file name
     // of ExeName when the object is made.
     bool FactoryBuild = false;
+    // Downloads go into the archive (section [archive] of sys.ini: Enabled, Location; an empty
+    // location is ZR907_ARCHIVE, else archive.sqlite in the data folder).
+    bool ArchiveEnabled = true;
+    QString ArchiveLocation;
 
     void Load();
     void ReadFrom(const IniFile *ini);

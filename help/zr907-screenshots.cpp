@@ -9,6 +9,7 @@
 // come from the windows themselves, the manuals never show an outdated window.
 #include "SimProcess.h"
 #include "uAppPaths.h"
+#include "uArchiveFrm.h"
 #include "uBridgeLibrary.h"
 #include "uDeviceSetup.h"
 #include "uFastOffset.h"
@@ -176,6 +177,28 @@ bool ShootLanguage(int langCode, const QString &langDir, const QString &outDir)
         QTest::qWait(300);
         ok = SavePng(menu->grab(), dir + u'/' + QLatin1String(name)) && ok;
         menu->hide();
+    }
+    // The archive holds the download; signed once, it shows in both archive windows.
+    window->InstallArchiveRecorder();
+    window->actArchive->trigger();
+    QTest::qWait(300);
+    if (window->ArchiveFrm) {
+        const TArchiveTexts texts =
+            LoadArchiveTexts(program.filePath(QStringLiteral("SystemIni/lang/%1.ini").arg(langCode)));
+        window->ArchiveFrm->SignChosen(texts.Reviewed);
+        QTest::qWait(200);
+        ok = SavePng(window->ArchiveFrm->grab(), dir + QStringLiteral("/archive.png")) && ok;
+        window->ArchiveFrm->close();
+    } else {
+        ok = Fail(QStringLiteral("the archive window did not open"));
+    }
+    window->actAuditTrail->trigger();
+    QTest::qWait(300);
+    if (window->AuditFrm) {
+        ok = SavePng(window->AuditFrm->grab(), dir + QStringLiteral("/audit.png")) && ok;
+        window->AuditFrm->close();
+    } else {
+        ok = Fail(QStringLiteral("the audit trail did not open"));
     }
 
     // The factory line's calibration window, against the downloaded data set (its texts are

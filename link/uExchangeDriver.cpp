@@ -134,7 +134,8 @@ bool TExchangeDriver::SendSyncTime()
 {
     if (!Guard())
         return false;
-    Send(true, [this] { Cmd.SyncTime(); });
+    m_pendingWrite.Clock = QDateTime::currentDateTime();
+    Send(true, [this] { Cmd.SyncTime(m_pendingWrite.Clock); });
     Ready = false;
     return true;
 }
@@ -146,11 +147,13 @@ bool TExchangeDriver::SendReadOffset()
 
 bool TExchangeDriver::SendWriteUserOffset(double temp, double humi, double press)
 {
+    m_pendingWrite.Offsets[0] = temp, m_pendingWrite.Offsets[1] = humi, m_pendingWrite.Offsets[2] = press;
     return Guard() && Send(true, [=, this] { Cmd.WriteUserOffset(temp, humi, press); });
 }
 
 bool TExchangeDriver::SendWriteFactoryOffset(double temp, double humi, double press)
 {
+    m_pendingWrite.Offsets[0] = temp, m_pendingWrite.Offsets[1] = humi, m_pendingWrite.Offsets[2] = press;
     return Guard(true) && Send(true, [=, this] { Cmd.WriteFactoryOffset(temp, humi, press); });
 }
 
@@ -158,6 +161,10 @@ bool TExchangeDriver::SendWriteInfo(const QString &name, const QString &logInter
                                     const QString &delay, const QString &ch1High, const QString &ch1Low,
                                     const QString &ch2High, const QString &ch2Low)
 {
+    m_pendingWrite.Name = name, m_pendingWrite.LogInterval = logInterval, m_pendingWrite.LoopRecord = loopRecord;
+    m_pendingWrite.StartMode = startMode, m_pendingWrite.Delay = delay;
+    m_pendingWrite.Ch1High = ch1High, m_pendingWrite.Ch1Low = ch1Low, m_pendingWrite.Ch2High = ch2High,
+    m_pendingWrite.Ch2Low = ch2Low;
     return Guard() && Send(true, [=, this] {
                Cmd.WriteInfo(name, logInterval, loopRecord, startMode, delay, ch1High, ch1Low, ch2High, ch2Low);
            });
@@ -408,9 +415,23 @@ template <typename Fn> void TExchangeDriver::Chain(Fn &&fn)
     m_dispatching = was;
 }
 
+void TExchangeDriver::ReportChange(int kind)
+{
+    if (kind == pkReadOffset)
+        m_offsetsKnown = true;
+    if (!ChangeObserver)
+        return;
+    const TConfirmedChange change =
+        ConfirmedChange(kind, m_pendingWrite, Cmd.DeviceInfo, Cmd.OffsetInfo, m_offsetsKnown);
+    if (!change.Event.isEmpty())
+        ChangeObserver->LoggerChanged(Cmd.DeviceInfo.DeviceName, Cmd.DeviceInfo.IdSerial, change.Event, change.Changes);
+}
+
 void TExchangeDriver::Accepted(int kind)
 {
     const TLangIniObj &lang = Lang();
+    // Recorded before any message box: the change happened whatever the user does next.
+    ReportChange(kind);
     switch (kind) {
     case pkConnect:
         RxBuffer.clear();

@@ -2,6 +2,7 @@
 
 #include "uBridgeLibrary.h"
 #include "uComPortBasic.h"
+#include "uDeviceChanges.h"
 #include "uDeviceWatcher.h"
 #include "uExchangeHost.h"
 #include "uSerialComPort.h"
@@ -54,6 +55,10 @@ public:
     // The model of the logger is copied into the shared state for the windows; drivers that
     // run side by side (one per logger, each on a thread of its own) keep it to themselves.
     bool PublishModel = true;
+
+    // Told of every change the logger confirms (WriteInfo, SyncTime, offsets, DeleteData,
+    // RestoreDefaults); not owned, may be null.
+    IDeviceChangeObserver *ChangeObserver = nullptr;
 
     TComPortCmd Cmd;
     TSerialComPort ComPort1;
@@ -163,6 +168,9 @@ private:
     // Runs `press` as a step of the factory sequence and answers whether it sent a request.
     template <typename Press> bool FactorySend(Press &&press);
 
+    // Tells ChangeObserver what the accepted reply of `kind` confirmed.
+    void ReportChange(int kind);
+
     void OnAfterOpen();
     void OnAfterClose();
 
@@ -193,4 +201,6 @@ private:
     bool m_inDispatch = false;
     // A request of the user's made while a poll was in flight.
     std::function<void()> m_deferred;
+    TPendingWrite m_pendingWrite; // the values of the write request in progress
+    bool m_offsetsKnown = false;
 };

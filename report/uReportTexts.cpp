@@ -21,6 +21,7 @@ const T::TKey kKeys[] = {
     {"Duration", "Duration", &T::Duration},
     {"Range", "Query range", &T::Range},
     {"Note", "Note", &T::Note},
+    {"Signatures", "Signatures", &T::Signatures},
     {"DayUnit", "d", &T::DayUnit},
     {"Summary", "Summary", &T::Summary},
     {"Channel", "Channel", &T::Channel},

@@ -32,7 +32,7 @@ struct TReportTexts
     QString TempHigh, TempLow, HumiHigh, HumiLow;
     QString Verdict, VerdictPassed, VerdictFailed, VerdictNoLimits, VerdictNoData;
     // Sample table and footer
-    QString SampleTable, Number, DateTime, Undecodable, PageOf, MadeAt, Sha256, Sha256Unsaved;
+    QString SampleTable, Number, DateTime, Undecodable, PageOf, MadeAt, Sha256, Sha256Unsaved, Signatures;
     // The dialog
     QString actReport, DialogCaption, LimitsGroup, LimitOn, ActivationEnergy, ReportTitle, ReportNote;
     QString IncludeSamples, SavePdf, Preview, Cancel, Writing, WriteError, Saved, LimitsInverted;

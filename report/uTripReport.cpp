@@ -180,6 +180,23 @@ double TTripReport::DrawHeader(QPainter &p, double y) const
         p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, note, &used);
         y += std::min(used.height(), box.height()) + 4;
     }
+    if (!m_options.Signatures.isEmpty()) {
+        p.setFont(ReportFont(10, true));
+        p.drawText(QRectF(x, y, labelWidth, 16), Qt::AlignLeft | Qt::AlignVCenter, t.Signatures);
+        p.setFont(ReportFont(10));
+        const QFontMetricsF fm(p.font());
+        // At most four lines, like the note: the first page keeps its chart.
+        const qsizetype shown = std::min<qsizetype>(m_options.Signatures.size(), 4);
+        for (qsizetype i = 0; i < shown; ++i) {
+            QString line = m_options.Signatures[i];
+            if (i == 3 && m_options.Signatures.size() > 4)
+                line = QStringLiteral("… (+%1)").arg(m_options.Signatures.size() - 3);
+            p.drawText(QRectF(x + labelWidth, y, width - labelWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                       fm.elidedText(line, Qt::ElideRight, width - labelWidth));
+            y += 16;
+        }
+        y += 2;
+    }
     p.save();
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(QPointF(x, y + 4), QPointF(x + width, y + 4));

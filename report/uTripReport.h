@@ -28,6 +28,7 @@ struct TReportOptions
     TTripOptions Trip;           // query range, alarm limits, activation energy
     QString Title;               // empty: the texts' Title
     QString Note;                // free text under the header; may hold line breaks
+    QStringList Signatures;      // the signatures of an archived set, one line each
     bool IncludeSamples = false; // the sample table, on pages of its own
     QString Company;             // the maker's line
     QString Program;             // program name and version

@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "uAbout.h"
+#include "uArchiveRecorder.h"
 #include "uBusyCursor.h"
 #include "uHelpFrm.h"
 #include "uLangIniObj.h"
@@ -82,6 +83,7 @@ bool TMainFrm::FormCreate(const QString &exeName, std::unique_ptr<BridgeLibrary>
     ApplyLiveTexts();
     m_driver->FastReplies = PubShareInfo->FastReplies;
     actFastReplies->setChecked(PubShareInfo->FastReplies);
+    ApplyArchiveTexts();
     ApplyBarStyle(PubShareInfo->InterFaceCode);
     SetLinked(false);
     UpdateActions();
@@ -112,6 +114,8 @@ void TMainFrm::FreeGlobals()
 
 TMainFrm::~TMainFrm()
 {
+    if (m_driver)
+        m_driver->ChangeObserver = nullptr;
     // The calibration window reads the shared objects and this window's view: it goes first.
     delete FastOffsetFrm.data();
     // The view's data sets and widgets go before the objects they read.
@@ -506,6 +510,9 @@ void TMainFrm::AddDownloadedDataSet(const TAnalyRec &dataSet)
 {
     ShowDataView(0);
     ChartView->AddDataSet(dataSet, QString());
+    // Stored as the file tree names it, so the archived bytes are those Save writes.
+    if (const TAnalyRec *named = ChartView->CurrentDataSet())
+        ArchiveDataSet(*named);
 }
 
 bool TMainFrm::ChoosePort(const QStringList &ports, QString *chosen)

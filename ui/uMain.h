@@ -19,6 +19,10 @@ class QMenu;
 class QPrinter;
 class QToolBar;
 class QUrl;
+class TArchive;
+class TArchiveFrm;
+class TArchiveRecorder;
+class TAuditFrm;
 class THelpFrm;
 class TSelectPortFrm;
 
@@ -96,6 +100,7 @@ public:
     // The program's own help window while it is open (F1 without a PDF viewer).
     QPointer<THelpFrm> HelpWindow;
     TDataChartFrm *ChartView = nullptr;
+    std::unique_ptr<TArchiveRecorder> ArchiveRecorder;
 
     // Makes the fast calibration window, owned by this window; the device configuration layer
     // provides it and the program wires it in (without it actFastOffSet opens nothing). The
@@ -114,6 +119,8 @@ public:
     QAction *actLive = nullptr;
     // The live readings window while it exists (made on first use, kept until the window goes).
     class TLiveReadingsFrm *LiveReadingsFrm = nullptr;
+    // The archive: File > Archive..., View > Audit trail, and whether downloads are stored.
+    QAction *actArchive = nullptr, *actAuditTrail = nullptr, *actArchiveOn = nullptr;
 
     QToolBar *dxToolBar;
     QMenu *menuFile, *menuCommunction, *menuView, *menuAbout, *memLang, *mInterFace;
@@ -141,6 +148,29 @@ public:
     void actReportExecute();
     void actFastRepliesExecute(bool on);
     void actLiveExecute();
+    void actArchiveExecute();
+    void actAuditTrailExecute();
+    // The archive this window uses (sys.ini's location, else ZR907_ARCHIVE, else archive.sqlite
+    // in the data folder), opened; null with the reason told to the user.
+    std::unique_ptr<TArchive> OpenArchive();
+    QString ArchiveLocation() const;
+    // Stores a downloaded set (as the file tree names it) when the archive is on; a failure is
+    // told, the set stays in the file tree to be saved.
+    void ArchiveDataSet(const TAnalyRec &dataSet);
+    // Records a report or export written from the current data set, with the file's SHA-256.
+    void RecordFileWritten(const QString &event, const TAnalyRec &dataSet, const QString &path);
+    // The signatures of `dataSet` (as Save writes it) when it is archived, for its report.
+    QStringList ArchivedSignatures(const TAnalyRec &dataSet);
+    // Adds a data set given as file bytes (an archived set) to the file list, as Open does.
+    void OpenDataImage(const QByteArray &image, const QString &fallbackName);
+    // Writes the changes the exchange driver reports into the audit trail; `app/` installs it.
+    void InstallArchiveRecorder();
+    void ApplyArchiveTexts();
+    // The window's archive setting (kept in sys.ini): stores downloads and records changes.
+    void SetArchiveEnabled(bool enabled);
+    // The archive windows while they are open.
+    QPointer<TArchiveFrm> ArchiveFrm;
+    QPointer<TAuditFrm> AuditFrm;
 
     // Export and print (uMainExport.cpp).
     void ExportDataList(); // actExport

@@ -75,6 +75,10 @@ void TMainFrm::CreateActions()
     actFastOffSet = MakeAction("actFastOffSet", nullptr);
     actReport = MakeAction("actReport", "act_report");
     CreateLiveActions();
+    actArchive = MakeAction("actArchive", nullptr);
+    actAuditTrail = MakeAction("actAuditTrail", nullptr);
+    actArchiveOn = MakeAction("actArchiveOn", nullptr);
+    actArchiveOn->setCheckable(true);
     actDisConn->setVisible(false);
     actHelp->setShortcut(QKeySequence(Qt::Key_F1));
     actHelp->setShortcutContext(Qt::WindowShortcut);
@@ -102,6 +106,9 @@ void TMainFrm::CreateActions()
     Bind(actPrintSetup, [this] { actPrintSetupExecute(); });
     Bind(actFastOffSet, [this] { actFastOffSetExecute(); });
     Bind(actReport, [this] { actReportExecute(); });
+    Bind(actArchive, [this] { actArchiveExecute(); });
+    Bind(actAuditTrail, [this] { actAuditTrailExecute(); });
+    connect(actArchiveOn, &QAction::toggled, this, &TMainFrm::SetArchiveEnabled);
 }
 
 void TMainFrm::CreateMenus()
@@ -121,6 +128,8 @@ void TMainFrm::CreateMenus()
     menuFile = bar->addMenu(QString());
     menuFile->setObjectName(QStringLiteral("menuFile"));
     menuFile->addActions({actOpen, actSave});
+    menuFile->addSeparator();
+    menuFile->addActions({actArchive, actArchiveOn});
     menuFile->addSeparator();
     memExport = menuFile->addAction(QString());
     memExport->setObjectName(QStringLiteral("memExport"));
@@ -147,7 +156,7 @@ void TMainFrm::CreateMenus()
 
     menuView = bar->addMenu(QString());
     menuView->setObjectName(QStringLiteral("menuView"));
-    menuView->addActions({actFileList, actDataList, actQuery});
+    menuView->addActions({actFileList, actDataList, actQuery, actAuditTrail});
     memOriginalImage = menuView->addAction(QString());
     memOriginalImage->setObjectName(QStringLiteral("memOriginalImage"));
     mirror(memOriginalImage, actOriginal);

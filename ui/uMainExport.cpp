@@ -95,6 +95,8 @@ void TMainFrm::ExportDataList()
         ::SetNormalCursor();
         if (status.Ok) {
             RememberExportFolder(path);
+            if (const TAnalyRec *dataSet = ChartView->CurrentDataSet())
+                RecordFileWritten(QStringLiteral("export"), *dataSet, path);
             ::ShowMessageBox(QStringLiteral("The Data have saved Successed!"), false);
         } else {
             ShowSaveError(path, status.Detail);

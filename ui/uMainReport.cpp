@@ -90,6 +90,7 @@ void TMainFrm::actReportExecute()
     const TDeviceInfo *connected = Linked() ? &m_driver->Cmd.DeviceInfo : nullptr;
     TReportDlg dialog(texts, data.Model, InitialReportSettings(data.DeviceName, connected, settingsFile), this);
 
+    const QStringList signatures = ArchivedSignatures(data);
     const auto options = [&] {
         TReportOptions o;
         o.Trip.Range = range;
@@ -101,6 +102,7 @@ void TMainFrm::actReportExecute()
         o.Company = LangIniObj->ZRCopyright;
         o.Program = LangIniObj->SoftCaption;
         o.SourceName = setName;
+        o.Signatures = signatures;
         o.FileSha256 = fileSha256;
         o.Texts = texts;
         return o;
@@ -131,6 +133,7 @@ void TMainFrm::actReportExecute()
             return;
         }
         keepSettings();
+        RecordFileWritten(QStringLiteral("report"), data, path);
         dialog.accept();
     };
     dialog.OnPreview = [&] {

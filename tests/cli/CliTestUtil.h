@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <ostream>
@@ -40,6 +41,10 @@ inline TCliRun RunCli(const QStringList &arguments, const TCliOptions &options =
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ZR907_ACCESS_WORD"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("ZR907_EXTRA_BRIDGES"), options.Bridges.join(QLatin1Char(':')));
+    // Downloads, reports and exports go into an archive of this test run unless a test names one,
+    // never into the build's data folder.
+    static const QTemporaryDir archiveDir;
+    env.insert(QStringLiteral("ZR907_ARCHIVE"), archiveDir.filePath(QStringLiteral("archive.sqlite")));
     for (auto it = options.Environment.begin(); it != options.Environment.end(); ++it)
         env.insert(it.key(), it.value());
     process.setProcessEnvironment(env);

@@ -62,7 +62,8 @@ TEST_P(LangFileTest, EveryKeyIsPresentWithMatchingPlaceholders)
     for (const QString &section : ini.ReadSections()) {
         if (section.compare(QLatin1String("report"), Qt::CaseInsensitive) == 0 ||
             section.compare(QLatin1String("cli"), Qt::CaseInsensitive) == 0 ||
-            section.compare(QLatin1String("live"), Qt::CaseInsensitive) == 0)
+            section.compare(QLatin1String("live"), Qt::CaseInsensitive) == 0 ||
+            section.compare(QLatin1String("archive"), Qt::CaseInsensitive) == 0)
             continue;
         for (const QString &name : ini.ReadSection(section)) {
             bool known = false;
