@@ -3,6 +3,7 @@
 #include "uCliSession.h"
 #include "uCliTexts.h"
 #include "uDataSetName.h"
+#include "uFileAccess.h"
 #include "uTextFormat.h"
 #include "uZR907PubFunc.h"
 
@@ -13,6 +14,7 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
 
 void PrintData(const QByteArray &bytes)
@@ -90,8 +92,10 @@ int WriteNewFile(const QString &path, const QByteArray &bytes, const TCliTexts &
     if (RefuseExisting(path))
         return exCantCreate;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        PrintMessage(FormatText(texts.cannotWrite, {path, file.errorString()}));
+    errno = 0;
+    // Flushed here: the commit's own flush does not fail it when the disk refuses the bytes.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        PrintMessage(FormatText(texts.cannotWrite, {path, FileErrorReason(file, errno)}));
         file.cancelWriting();
         return exIoErr;
     }
@@ -101,7 +105,7 @@ int WriteNewFile(const QString &path, const QByteArray &bytes, const TCliTexts &
         return exCantCreate;
     }
     if (!file.commit()) {
-        PrintMessage(FormatText(texts.cannotWrite, {path, file.errorString()}));
+        PrintMessage(FormatText(texts.cannotWrite, {path, FileErrorReason(file, errno)}));
         return exIoErr;
     }
     return exOk;

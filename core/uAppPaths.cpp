@@ -1,6 +1,7 @@
 #include "uAppPaths.h"
 
 #include "IniFile.h"
+#include "uFileAccess.h"
 #include "uPubShareInfo.h"
 
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <cerrno>
 
 Q_LOGGING_CATEGORY(lcPaths, "zr907.paths", QtWarningMsg)
 
@@ -30,15 +33,25 @@ bool CopyIfMissing(const QString &from, const QString &to, QString *error)
     if (QFileInfo::exists(to))
         return true;
     QFile source(from);
+    errno = 0;
     if (!source.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(from, source.errorString());
+            *error = QStringLiteral("%1: %2").arg(from, FileErrorReason(source, errno));
         return false;
     }
+    const QByteArray bytes = source.readAll();
     QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly) || target.write(source.readAll()) < 0 || !target.commit()) {
+    errno = 0;
+    // Flushed before the commit, whose own flush does not fail it when the disk refuses bytes.
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.flush()) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(to, target.errorString());
+            *error = QStringLiteral("%1: %2").arg(to, FileErrorReason(target, errno));
+        target.cancelWriting();
+        return false;
+    }
+    if (!target.commit()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(to, FileErrorReason(target, errno));
         return false;
     }
     return true;

@@ -1,10 +1,12 @@
 #include "uDataExport.h"
 
 #include "uDataLog.h"
+#include "uFileAccess.h"
 
 #include <QSaveFile>
 #include <QStringEncoder>
 
+#include <cerrno>
 #include <new>
 
 namespace {
@@ -84,21 +86,24 @@ TExportStatus WriteExportFile(const QString &path, const TDataRows &rows, TExpor
         return {false, QStringLiteral("out of memory")};
     }
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcData) << "cannot export to" << path << file.errorString();
-        return {false, file.errorString()};
+        const QString reason = FileErrorReason(file, errno);
+        qCWarning(lcData) << "cannot export to" << path << reason;
+        return {false, reason};
     }
     // A small file stays in the write buffer until the commit, whose own flush does not fail it
     // when the disk refuses the bytes (a truncated file would take the name): flush here.
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
+        const QString reason = FileErrorReason(file, errno);
         file.cancelWriting();
         qCWarning(lcData) << "cannot export to" << path << reason;
         return {false, reason};
     }
     if (!file.commit()) {
-        qCWarning(lcData) << "cannot export to" << path << file.errorString();
-        return {false, file.errorString()};
+        const QString reason = FileErrorReason(file, errno);
+        qCWarning(lcData) << "cannot export to" << path << reason;
+        return {false, reason};
     }
     return {};
 }

@@ -2,12 +2,14 @@
 
 #include "uAnalyRecType.h"
 #include "uDataLog.h"
+#include "uFileAccess.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <new>
 
 namespace {
@@ -56,12 +58,13 @@ TLogFileStatus SaveLogFile(const QString &path, const TAnalyRec &dataSet)
     }
 
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return Failure(TLogFileError::CannotWrite, file.errorString());
+        return Failure(TLogFileError::CannotWrite, FileErrorReason(file, errno));
     // Flushed here: the commit's own flush does not fail it when the disk refuses a small file's
     // bytes, and the truncated file would take the name.
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
+        const QString reason = FileErrorReason(file, errno);
         file.cancelWriting();
         return Failure(TLogFileError::CannotWrite, reason);
     }
@@ -71,7 +74,7 @@ TLogFileStatus SaveLogFile(const QString &path, const TAnalyRec &dataSet)
         return Failure(TLogFileError::AlreadyExists, QStringLiteral("%1 already exists").arg(path));
     }
     if (!file.commit())
-        return Failure(TLogFileError::CannotWrite, file.errorString());
+        return Failure(TLogFileError::CannotWrite, FileErrorReason(file, errno));
     return {};
 }
 
@@ -99,9 +102,14 @@ TLogFileContents ReadLogData(QIODevice &stream)
 TLogFileContents OpenLogFile(const QString &path)
 {
     QFile file(path);
+    bool notAFile = false;
+    QString reason;
     // Unbuffered: the samples go from the file straight into the data set in one read.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {Failure(TLogFileError::CannotOpen, file.errorString()), {}};
+    if (!OpenRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered, &notAFile, &reason)) {
+        if (notAFile)
+            return {Failure(TLogFileError::NotAFile, QStringLiteral("%1 is not a file").arg(path)), {}};
+        return {Failure(TLogFileError::CannotOpen, reason), {}};
+    }
     TLogFileContents contents = ReadLogData(file);
     if (contents.Ok())
         contents.DataSet.SetName = LogFileSetName(path);

@@ -1,5 +1,6 @@
 #include "uTripReport.h"
 
+#include "uFileAccess.h"
 #include "uLogFile.h"
 #include "uReportChart.h"
 #include "uReportFormat.h"
@@ -13,6 +14,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -441,8 +443,9 @@ TReportStatus WriteTripReportPdf(const QString &path, const TAnalyRec &dataSet, 
                                  const TReportProgress &progress)
 {
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return {TReportError::CannotWrite, file.errorString()};
+        return {TReportError::CannotWrite, FileErrorReason(file, errno)};
     bool painted = false, stopped = false;
     {
         QPdfWriter writer(&file);
@@ -467,12 +470,15 @@ TReportStatus WriteTripReportPdf(const QString &path, const TAnalyRec &dataSet, 
     }
     // The PDF's last bytes are still buffered; the commit's own flush does not fail it when the
     // disk refuses them, and the cut-off PDF would take the name.
-    if (!file.flush()) {
-        const QString reason = file.errorString();
+    // A write refused while the pages were drawn is still on record here; the commit would
+    // fail on it with its reason forgotten.
+    errno = 0;
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
+        const QString reason = FileErrorReason(file, errno);
         file.cancelWriting();
         return {TReportError::CannotWrite, reason};
     }
     if (!file.commit())
-        return {TReportError::CannotWrite, file.errorString()};
+        return {TReportError::CannotWrite, FileErrorReason(file, errno)};
     return {};
 }

@@ -1,5 +1,7 @@
 #include "uChartPrint.h"
 
+#include "uFileAccess.h"
+
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
@@ -11,6 +13,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cerrno>
 
 void DrawChartPage(QPainter &painter, QCustomPlot &chart)
 {
@@ -92,22 +95,26 @@ bool SaveChartBitmap(QCustomPlot &chart, const QString &path, QString *detail)
         chart.toPainter(&painter, chart.width(), chart.height());
     }
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
         if (detail)
-            *detail = file.errorString();
+            *detail = FileErrorReason(file, errno);
         return false;
     }
     QImageWriter writer(&file, "bmp");
     // Flushed before the commit, whose own flush does not fail it when the disk refuses bytes.
-    if (!writer.write(image) || !file.flush()) {
+    // The writer knows only that its device refused: the device tells why.
+    if (!writer.write(image) || !file.flush() || file.error() != QFileDevice::NoError) {
         if (detail)
-            *detail = writer.error() == QImageWriter::UnknownError ? file.errorString() : writer.errorString();
+            *detail = writer.error() == QImageWriter::DeviceError || writer.error() == QImageWriter::UnknownError
+                          ? FileErrorReason(file, errno)
+                          : writer.errorString();
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
         if (detail)
-            *detail = file.errorString();
+            *detail = FileErrorReason(file, errno);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "uHelpManual.h"
 
+#include "uFileAccess.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QFont>
@@ -18,6 +20,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -116,9 +119,19 @@ bool PrintManualPdf(QTextDocument *doc, const QString &pdfFile, const QString &t
         doc->print(&writer);
     }
     QSaveFile out(pdfFile);
-    if (buffer.data().isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(buffer.data()) < 0 || !out.commit()) {
+    errno = 0;
+    // Flushed before the commit, whose own flush does not fail it when the disk refuses bytes.
+    if (buffer.data().isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(buffer.data()) != buffer.size() ||
+        !out.flush()) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(pdfFile, out.errorString());
+            *error = QStringLiteral("%1: %2").arg(pdfFile, buffer.data().isEmpty() ? QStringLiteral("nothing to write")
+                                                                                   : FileErrorReason(out, errno));
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(pdfFile, FileErrorReason(out, errno));
         return false;
     }
     return true;
