@@ -169,6 +169,13 @@ private:
                                    int *filterIndex);
     QString ChooseExport(const QStringList &filters, const QString &folder, int *filterIndex);
     void PrintChartNow();
+    // Settings the window keeps (uMainSettings.cpp). KeepSettings writes sys.ini; a setting file
+    // that cannot be written is told to the user once per file and run, with the reason.
+    void KeepSettings();
+    void TellSettingNotKept(const QString &file, const QString &error);
+    // When the language file could not be read: this run speaks the built-in English texts, and
+    // the user hears why once the window shows.
+    void UseBuiltInTexts();
     void ApplyReportTexts();
     void UpdateReportAction();
     void AttachReportAction();
@@ -181,4 +188,6 @@ private:
     bool m_ownsGlobals = false;
     std::shared_ptr<QPrinter> m_printer; // made on first use
     QString m_exportFolder;              // where the last export went: the bitmap's dialog opens there
+    QStringList m_settingFilesTold;      // setting files the user heard could not be written
+    QString m_langFileError;             // the message about the language file, until it is shown
 };
