@@ -40,6 +40,10 @@ const TCliTexts::TKey kKeys[] = {
     {"showMin", "Min", &TCliTexts::showMin},
     {"showMean", "Mean", &TCliTexts::showMean},
     {"offsetFactory", "Manufacturer offsets:", &TCliTexts::offsetFactory},
+    {"refused", "The logger refused the request.", &TCliTexts::refused},
+    {"limitsUnread",
+     "The alarm limits kept for this logger could not be read, so the report uses only those given here:",
+     &TCliTexts::limitsUnread},
 };
 
 } // namespace

@@ -28,7 +28,7 @@ public:
     QString severalLoggers, notALogger, noPermission, cannotOpenPort, portGone, noAnswer, badReply;
     QString noSamples, fileMissing, cannotWrite, eraseNeedsYes, restoreNeedsYes, accessPrompt;
     QString accessNeeded, showFile, showLogger, showModel, showSamples, showStart, showEnd, showMax;
-    QString showMin, showMean, offsetFactory;
+    QString showMin, showMean, offsetFactory, refused, limitsUnread;
 };
 
 // The window's texts of this run (LangIniObj), or empty texts when there are none.
