@@ -13,11 +13,11 @@ TEST(Manuals, ExplainEveryMessageOfTheirLanguageFile)
 {
     // The [message] keys the program shows (the others are read but shown nowhere).
     const char *const shown[] = {
-        "StartError",  "devNotExist",       "CmdOk",         "CmdFail",         "deleteQry",
-        "restoryfact", "DeviceNameHint",    "offSetHint",    "logIntervalHint", "offSetValueError",
-        "SynChroTime", "offSetOk",          "DeleteDataOk",  "CmdRestart",      "DownLoadDataOk",
-        "Analysis",    "DownLoadStartHint", "DownLoadCount", "logFileError",    "loadingFile",
-        "upChartdb",   "clearChartDB",      "tempRang",      "humiRang",        "delayHint"};
+        "StartError",     "devNotExist", "CmdOk",           "CmdFail",          "deleteQry",         "restoryfact",
+        "DeviceNameHint", "offSetHint",  "logIntervalHint", "offSetValueError", "SynChroTime",       "offSetOk",
+        "DeleteDataOk",   "CmdRestart",  "DownLoadDataOk",  "Analysis",         "DownLoadStartHint", "DownLoadCount",
+        "logFileError",   "loadingFile", "upChartdb",       "clearChartDB",     "tempRang",          "humiRang",
+        "delayHint",      "notAFile",    "settingNotKept",  "portInUse"};
     struct Language
     {
         const char *langFile, *manual;
