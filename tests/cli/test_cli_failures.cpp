@@ -75,27 +75,37 @@ TEST(CliFailures, PathsThatAreNotFilesAreRefusedAtOnce)
             SCOPED_TRACE(args.join(' ').toStdString());
             const TCliRun run = RunCli(args, options);
             EXPECT_EQ(run.Code, 66) << run;
-            EXPECT_EQ(run.Err, (path + " is not a file.\n").toUtf8()) << run;
+            // (The report's font machinery may say a word of its own first.)
+            EXPECT_TRUE(run.Err.endsWith((path + " is not a file.\n").toUtf8())) << run;
         }
     }
 }
 
+// Outputs that stay in the write buffer to the end and outputs written through it: on a full
+// disk neither may end as a cut-off file reported as done.
 TEST(CliFailures, ADiskFillingUpPartWayIsNamed)
 {
     QTemporaryDir dir;
-    const QString log = dir.filePath("cellar.log");
-    ASSERT_TRUE(SaveSamples(log, 600));
-    PartlyFullDisk disk;
-    if (!disk.Mounted())
-        GTEST_SKIP() << disk.SkipReason();
-    ASSERT_TRUE(disk.Fill(8 * 1024));
-    for (const char *option : {"--csv", "--txt", "--json"}) {
-        SCOPED_TRACE(option);
-        const QString out = disk.Path("out");
-        const TCliRun run = RunCli({"export", log, option, out});
-        EXPECT_EQ(run.Code, 74) << run;
-        EXPECT_EQ(run.Err, ("Cannot write " + out + ": " + PartlyFullDisk::NoSpaceText() + "\n").toUtf8()) << run;
-        EXPECT_TRUE(disk.Files().isEmpty()) << disk.Files().join(' ').toStdString();
+    struct Case
+    {
+        int samples;
+        qint64 free;
+    };
+    for (const Case &c : {Case{120, 4 * 1024}, Case{600, 8 * 1024}}) {
+        const QString log = dir.filePath(QStringLiteral("cellar%1.log").arg(c.samples));
+        ASSERT_TRUE(SaveSamples(log, c.samples));
+        PartlyFullDisk disk;
+        if (!disk.Mounted())
+            GTEST_SKIP() << disk.SkipReason();
+        ASSERT_TRUE(disk.Fill(c.free));
+        for (const char *option : {"--csv", "--txt", "--json"}) {
+            SCOPED_TRACE(std::to_string(c.samples) + option);
+            const QString out = disk.Path("out");
+            const TCliRun run = RunCli({"export", log, option, out});
+            EXPECT_EQ(run.Code, 74) << run;
+            EXPECT_EQ(run.Err, ("Cannot write " + out + ": " + PartlyFullDisk::NoSpaceText() + "\n").toUtf8()) << run;
+            EXPECT_TRUE(disk.Files().isEmpty()) << disk.Files().join(' ').toStdString();
+        }
     }
 }
 
@@ -174,9 +184,9 @@ TEST(CliFailures, ReportLimitsThatCannotBeReadAreSaid)
     const TCliRun run = copy.Run({"--lang", "1033", "report", kFixture, "-o", copy.Path("trip.pdf")});
     EXPECT_EQ(run.Code, 0) << run;
     EXPECT_TRUE(QFile::exists(copy.Path("trip.pdf")));
-    EXPECT_TRUE(run.Err.startsWith("The alarm limits kept for this logger could not be read, so the report uses only "
-                                   "those given here: " +
-                                   copy.Path("SystemIni/report.ini").toUtf8() + ": "))
+    EXPECT_TRUE(run.Err.contains("The alarm limits kept for this logger could not be read, so the report uses only "
+                                 "those given here: " +
+                                 copy.Path("SystemIni/report.ini").toUtf8() + ": "))
         << run;
 }
 

@@ -13,6 +13,7 @@
 #include "uTextFormat.h"
 
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QSerialPort>
 #include <QTest>
 
