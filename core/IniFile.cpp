@@ -502,7 +502,7 @@ bool IniFile::UpdateFile()
     if (!m_modified)
         return true;
     if (m_unreadable) {
-        m_error = m_readError + QStringLiteral(" (it could not be read, so it is not overwritten)");
+        m_error = m_readError; // why it could not be read is why it is not overwritten
         return false;
     }
     QSaveFile file(m_fileName);

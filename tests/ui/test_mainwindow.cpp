@@ -382,8 +382,8 @@ TEST_F(SaveOpenTest, FilesThatCannotBeReadAddNothing)
     struct Case
     {
         const char *name;
-        QByteArray content; // empty: the path is a folder, which cannot be opened as a file
-        bool invalid;       // the language file's logFileError text; otherwise the reason
+        QByteArray content; // empty: the path is a folder, which is not a file
+        bool invalid;       // the language file's logFileError text; otherwise "... is not a file."
     };
     QByteArray wrongType = EncodeLogFile(SampleDataSet(3, 1, "X"));
     wrongType[2] = 2;
@@ -405,7 +405,7 @@ TEST_F(SaveOpenTest, FilesThatCannotBeReadAddNothing)
         if (c.invalid)
             EXPECT_EQ(answerer.texts.front(), LangIniObj->logFileError);
         else
-            EXPECT_TRUE(answerer.texts.front().startsWith("Cannot open")) << answerer.texts.front().toStdString();
+            EXPECT_EQ(answerer.texts.front(), openPath + " is not a file.");
         EXPECT_FALSE(window->ChartView->HasDataSet(c.name));
         EXPECT_EQ(window->ChartView->CurrentDataSet(), nullptr);
         EXPECT_FALSE(MessageHintFrm && MessageHintFrm->isVisible()) << "the status window is closed";
