@@ -3,7 +3,7 @@
 #include "uCliSession.h"
 #include "uCliTexts.h"
 #include "uDataSetName.h"
-#include "uFileAccess.h"
+#include "uLogFile.h"
 #include "uTextFormat.h"
 #include "uZR907PubFunc.h"
 
@@ -12,9 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
-#include <cerrno>
 #include <cstdio>
 
 void PrintData(const QByteArray &bytes)
@@ -91,22 +89,17 @@ int WriteNewFile(const QString &path, const QByteArray &bytes, const TCliTexts &
     }
     if (RefuseExisting(path))
         return exCantCreate;
-    QSaveFile file(path);
-    errno = 0;
-    // Flushed here: the commit's own flush does not fail it when the disk refuses the bytes.
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-        PrintMessage(FormatText(texts.cannotWrite, {path, FileErrorReason(file, errno)}));
-        file.cancelWriting();
-        return exIoErr;
-    }
-    // Something may have taken the name while this file was written; committing would replace it.
-    if (RefuseExisting(path)) {
-        file.cancelWriting();
+    // The file takes its name only when whole, and never the name of a file that appeared
+    // meanwhile.
+    const TLogFileStatus saved = SaveNewFile(path, bytes);
+    switch (saved.Error) {
+    case TLogFileError::None:
+        return exOk;
+    case TLogFileError::AlreadyExists:
+        RefuseExisting(path);
         return exCantCreate;
-    }
-    if (!file.commit()) {
-        PrintMessage(FormatText(texts.cannotWrite, {path, FileErrorReason(file, errno)}));
+    default:
+        PrintMessage(FormatText(texts.cannotWrite, {path, saved.Detail}));
         return exIoErr;
     }
-    return exOk;
 }

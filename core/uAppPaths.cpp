@@ -3,11 +3,11 @@
 #include "IniFile.h"
 #include "uFileAccess.h"
 #include "uPubShareInfo.h"
+#include "uSaveBytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -39,19 +39,12 @@ bool CopyIfMissing(const QString &from, const QString &to, QString *error)
             *error = QStringLiteral("%1: %2").arg(from, FileErrorReason(source, errno));
         return false;
     }
-    const QByteArray bytes = source.readAll();
-    QSaveFile target(to);
-    errno = 0;
-    // Flushed before the commit, whose own flush does not fail it when the disk refuses bytes.
-    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.flush()) {
+    // Whole or not at all: a settings file cut by a full disk would exist, and never be seeded
+    // again.
+    QString reason;
+    if (!SaveBytes(to, source.readAll(), &reason)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(to, FileErrorReason(target, errno));
-        target.cancelWriting();
-        return false;
-    }
-    if (!target.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(to, FileErrorReason(target, errno));
+            *error = QStringLiteral("%1: %2").arg(to, reason);
         return false;
     }
     return true;

@@ -1,12 +1,10 @@
 #include "uDataExport.h"
 
 #include "uDataLog.h"
-#include "uFileAccess.h"
+#include "uSaveBytes.h"
 
-#include <QSaveFile>
 #include <QStringEncoder>
 
-#include <cerrno>
 #include <new>
 
 namespace {
@@ -85,23 +83,8 @@ TExportStatus WriteExportFile(const QString &path, const TDataRows &rows, TExpor
     } catch (const std::bad_alloc &) {
         return {false, QStringLiteral("out of memory")};
     }
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        const QString reason = FileErrorReason(file, errno);
-        qCWarning(lcData) << "cannot export to" << path << reason;
-        return {false, reason};
-    }
-    // A small file stays in the write buffer until the commit, whose own flush does not fail it
-    // when the disk refuses the bytes (a truncated file would take the name): flush here.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = FileErrorReason(file, errno);
-        file.cancelWriting();
-        qCWarning(lcData) << "cannot export to" << path << reason;
-        return {false, reason};
-    }
-    if (!file.commit()) {
-        const QString reason = FileErrorReason(file, errno);
+    QString reason;
+    if (!SaveBytes(path, bytes, &reason)) {
         qCWarning(lcData) << "cannot export to" << path << reason;
         return {false, reason};
     }

@@ -1,6 +1,6 @@
 #include "uChartPrint.h"
 
-#include "uFileAccess.h"
+#include "uSaveBytes.h"
 
 #include <QImage>
 #include <QImageWriter>
@@ -8,12 +8,11 @@
 #include <QPicture>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <cerrno>
 
 void DrawChartPage(QPainter &painter, QCustomPlot &chart)
 {
@@ -94,28 +93,18 @@ bool SaveChartBitmap(QCustomPlot &chart, const QString &path, QString *detail)
         QCPPainter painter(&image);
         chart.toPainter(&painter, chart.width(), chart.height());
     }
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Encoded in memory, then written whole: the image writer's many small writes would not
+    // all be checked against a disk that fills up under them.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
+    if (!writer.write(image)) {
         if (detail)
-            *detail = FileErrorReason(file, errno);
+            *detail = writer.errorString();
         return false;
     }
-    QImageWriter writer(&file, "bmp");
-    // Flushed before the commit, whose own flush does not fail it when the disk refuses bytes.
-    // The writer knows only that its device refused: the device tells why.
-    if (!writer.write(image) || !file.flush() || file.error() != QFileDevice::NoError) {
-        if (detail)
-            *detail = writer.error() == QImageWriter::DeviceError || writer.error() == QImageWriter::UnknownError
-                          ? FileErrorReason(file, errno)
-                          : writer.errorString();
-        file.cancelWriting();
+    if (!SaveBytes(path, bytes, detail))
         return false;
-    }
-    if (!file.commit()) {
-        if (detail)
-            *detail = FileErrorReason(file, errno);
-        return false;
-    }
     return true;
 }

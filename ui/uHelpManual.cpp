@@ -1,6 +1,6 @@
 #include "uHelpManual.h"
 
-#include "uFileAccess.h"
+#include "uSaveBytes.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -11,7 +11,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -20,7 +19,6 @@
 #include <QTextTable>
 #include <QUrl>
 
-#include <cerrno>
 #include <vector>
 
 namespace {
@@ -118,20 +116,10 @@ bool PrintManualPdf(QTextDocument *doc, const QString &pdfFile, const QString &t
         }
         doc->print(&writer);
     }
-    QSaveFile out(pdfFile);
-    errno = 0;
-    // Flushed before the commit, whose own flush does not fail it when the disk refuses bytes.
-    if (buffer.data().isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(buffer.data()) != buffer.size() ||
-        !out.flush()) {
+    QString reason = QStringLiteral("the PDF could not be drawn");
+    if (buffer.data().isEmpty() || !SaveBytes(pdfFile, buffer.data(), &reason)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(pdfFile, buffer.data().isEmpty() ? QStringLiteral("nothing to write")
-                                                                                   : FileErrorReason(out, errno));
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(pdfFile, FileErrorReason(out, errno));
+            *error = QStringLiteral("%1: %2").arg(pdfFile, reason);
         return false;
     }
     return true;

@@ -2,7 +2,7 @@
 // keeps it waiting), a disk filling up part-way (the system's reason), a logger refusing a
 // request, a port another program holds, settings and language files it cannot read.
 #include "CliTestUtil.h"
-#include "PartlyFullDisk.h"
+#include "SmallTmpfs.h"
 #include "SampleDataSet.h"
 #include "SimProcess.h"
 
@@ -94,16 +94,16 @@ TEST(CliFailures, ADiskFillingUpPartWayIsNamed)
     for (const Case &c : {Case{120, 4 * 1024}, Case{600, 8 * 1024}}) {
         const QString log = dir.filePath(QStringLiteral("cellar%1.log").arg(c.samples));
         ASSERT_TRUE(SaveSamples(log, c.samples));
-        PartlyFullDisk disk;
-        if (!disk.Mounted())
-            GTEST_SKIP() << disk.SkipReason();
-        ASSERT_TRUE(disk.Fill(c.free));
+        SmallTmpfs disk;
+        if (!disk.Ok())
+            GTEST_SKIP() << disk.Why().toStdString();
+        ASSERT_TRUE(disk.LeaveFree(c.free));
         for (const char *option : {"--csv", "--txt", "--json"}) {
             SCOPED_TRACE(std::to_string(c.samples) + option);
-            const QString out = disk.Path("out");
+            const QString out = disk.FilePath("out");
             const TCliRun run = RunCli({"export", log, option, out});
             EXPECT_EQ(run.Code, 74) << run;
-            EXPECT_EQ(run.Err, ("Cannot write " + out + ": " + PartlyFullDisk::NoSpaceText() + "\n").toUtf8()) << run;
+            EXPECT_EQ(run.Err, ("Cannot write " + out + ": " + SmallTmpfs::NoSpaceText() + "\n").toUtf8()) << run;
             EXPECT_TRUE(disk.Files().isEmpty()) << disk.Files().join(' ').toStdString();
         }
     }
@@ -115,21 +115,21 @@ TEST(CliFailures, ADownloadsExportOnAFullDiskIsNamed)
 {
     TSimProcess sim;
     ASSERT_TRUE(sim.Start({"--model", "B", "--samples", "200", "--no-pacing"})) << sim.ErrorText().toStdString();
-    PartlyFullDisk disk;
-    if (!disk.Mounted())
-        GTEST_SKIP() << disk.SkipReason();
-    ASSERT_TRUE(disk.Fill(16 * 1024));
+    SmallTmpfs disk;
+    if (!disk.Ok())
+        GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(disk.LeaveFree(16 * 1024));
     TCliOptions options;
     options.Bridges = {sim.LinkPath()};
     options.WorkDir = disk.Path();
-    const QString csv = disk.Path("day.csv");
+    const QString csv = disk.FilePath("day.csv");
     const TCliRun run = RunCli({"download", "-o", disk.Path() + "/", "--csv", csv}, options);
     EXPECT_EQ(run.Code, 74) << run;
-    EXPECT_EQ(run.Err, ("Cannot write " + csv + ": " + PartlyFullDisk::NoSpaceText() + "\n").toUtf8()) << run;
+    EXPECT_EQ(run.Err, ("Cannot write " + csv + ": " + SmallTmpfs::NoSpaceText() + "\n").toUtf8()) << run;
     const QStringList files = disk.Files();
     ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
     EXPECT_TRUE(files[0].endsWith(".log"));
-    EXPECT_TRUE(OpenLogFile(disk.Path(files[0])).Ok());
+    EXPECT_TRUE(OpenLogFile(disk.FilePath(files[0])).Ok());
 }
 
 TEST(CliFailures, ALoggerRefusingARequestIsSaidToRefuse)

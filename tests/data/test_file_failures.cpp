@@ -2,7 +2,7 @@
 // must not keep Open waiting for a writer), and a disk filling up part-way through a write is
 // reported with the system's reason, never as "Unknown error", leaving no file behind.
 #include "DataTestUtil.h"
-#include "PartlyFullDisk.h"
+#include "SmallTmpfs.h"
 
 #include "IniFile.h"
 #include "uDataExport.h"
@@ -76,10 +76,10 @@ TEST(FileFailures, WhatIsNotARegularFileIsRefusedAtOnce)
 // only in part are met.
 TEST(FileFailures, ADiskFillingUpPartWayIsReportedWithTheSystemsReason)
 {
-    PartlyFullDisk disk;
-    if (!disk.Mounted())
-        GTEST_SKIP() << disk.SkipReason();
-    ASSERT_TRUE(disk.Fill(8 * 1024));
+    SmallTmpfs disk;
+    if (!disk.Ok())
+        GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(disk.LeaveFree(8 * 1024));
     const TAnalyRec small = MakeDataSet(300); // 14 kB: fits the write buffer
     const TAnalyRec large = MakeDataSet(3000);
     struct Case
@@ -108,8 +108,8 @@ TEST(FileFailures, ADiskFillingUpPartWayIsReportedWithTheSystemsReason)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString reason = c.write(disk.Path("out"));
-        EXPECT_TRUE(reason.contains(PartlyFullDisk::NoSpaceText())) << reason.toStdString();
+        const QString reason = c.write(disk.FilePath("out"));
+        EXPECT_TRUE(reason.contains(SmallTmpfs::NoSpaceText())) << reason.toStdString();
         EXPECT_TRUE(disk.Files().isEmpty()) << disk.Files().join(' ').toStdString();
     }
 }

@@ -2,7 +2,7 @@
 // chart's curves rendered back, the digest of the saved file, PDF/A with embedded fonts, the
 // sample table's pages, and a report that fails or is stopped leaving nothing behind.
 #include "FileSizeLimit.h"
-#include "PartlyFullDisk.h"
+#include "SmallTmpfs.h"
 #include "ReportTestUtil.h"
 
 #include "uLogFile.h"
@@ -142,6 +142,34 @@ TEST(TripReport, FooterDigestIsThatOfTheSavedFile)
     // One changed reading gives another digest.
     data.Values[3].TempC += 0.1;
     EXPECT_NE(TTripReport(data, Options(1033)).Sha256(), digest);
+}
+
+// The header's wording: a long title wraps instead of running off the page, the sample count
+// names the usable and the undecodable records, the standard deviation says it is the sample
+// one, and the footer says whether the digest is of a saved file.
+TEST(TripReport, HeaderAndFooterSayWhatTheirFiguresAre)
+{
+    QTemporaryDir dir;
+    TAnalyRec data = TripData();
+    data.Values[5] = TAnalyValueRec{}; // undecodable
+    TReportOptions options = Options(1033);
+    options.Title = QStringLiteral("Cold chain shipment from the central warehouse in Rotterdam to the regional "
+                                   "pharmacy depot in Lyon, pallet seven of twelve, LASTWORD");
+    const QString unsaved = dir.filePath(QStringLiteral("unsaved.pdf"));
+    ASSERT_TRUE(WriteTripReportPdf(unsaved, data, options).Ok());
+    QString text = Squeezed(PdfText(unsaved));
+    const TReportTexts &t = options.Texts;
+    for (const QString &e : {QStringLiteral("LASTWORD"), t.SampleCounts.arg(39).arg(1), t.StdDev,
+                             t.Sha256Unsaved.arg(TTripReport(data, options).Sha256())})
+        EXPECT_TRUE(text.contains(Squeezed(e))) << e.toStdString();
+    EXPECT_TRUE(t.StdDev.contains(QStringLiteral("n−1")));
+
+    options.FileSha256 = QCryptographicHash::hash("the file's own bytes", QCryptographicHash::Sha256);
+    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+    ASSERT_TRUE(WriteTripReportPdf(saved, data, options).Ok());
+    text = Squeezed(PdfText(saved));
+    EXPECT_TRUE(text.contains(Squeezed(t.Sha256.arg(QString::fromLatin1(options.FileSha256.toHex())))));
+    EXPECT_FALSE(text.contains(Squeezed(t.Sha256Unsaved.arg(QString()))));
 }
 
 // Pixels within a small distance of `colour` in the middle of the page, where the chart is.
@@ -303,13 +331,13 @@ TEST(TripReport, ADiskFillingUpPartWayGivesTheSystemsReason)
     ASSERT_GT(size, 24 * 1024);
     for (const qint64 free : {qint64(8 * 1024), size - 8 * 1024}) {
         SCOPED_TRACE(free);
-        PartlyFullDisk disk;
-        if (!disk.Mounted())
-            GTEST_SKIP() << disk.SkipReason();
-        ASSERT_TRUE(disk.Fill(free));
-        const TReportStatus status = WriteTripReportPdf(disk.Path(QStringLiteral("r.pdf")), data, options);
+        SmallTmpfs disk;
+        if (!disk.Ok())
+            GTEST_SKIP() << disk.Why().toStdString();
+        ASSERT_TRUE(disk.LeaveFree(free));
+        const TReportStatus status = WriteTripReportPdf(disk.FilePath(QStringLiteral("r.pdf")), data, options);
         EXPECT_EQ(status.Error, TReportError::CannotWrite);
-        EXPECT_EQ(status.Detail, PartlyFullDisk::NoSpaceText());
+        EXPECT_EQ(status.Detail, SmallTmpfs::NoSpaceText());
         EXPECT_TRUE(disk.Files().isEmpty()) << disk.Files().join(u' ').toStdString();
     }
 }

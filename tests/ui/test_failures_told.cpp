@@ -3,7 +3,7 @@
 // system's reason, not "Unknown error"), a setting that cannot be kept (said once), a language
 // file that cannot be read (English texts and which file), a port another program holds.
 #include "MainTestUtil.h"
-#include "PartlyFullDisk.h"
+#include "SmallTmpfs.h"
 #include "SampleDataSet.h"
 #include "SimProcess.h"
 
@@ -84,10 +84,10 @@ TEST_F(FailuresToldTest, OpenRefusesWhatIsNotAFileAtOnce)
 
 TEST_F(FailuresToldTest, ADiskFillingUpIsNamedBySaveExportAndPicture)
 {
-    PartlyFullDisk disk;
-    if (!disk.Mounted())
-        GTEST_SKIP() << disk.SkipReason();
-    ASSERT_TRUE(disk.Fill(8 * 1024));
+    SmallTmpfs disk;
+    if (!disk.Ok())
+        GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(disk.LeaveFree(8 * 1024));
     Start();
     window->ShowDataView(0);
     window->ChartView->AddDataSet(MakeDataSet(600), QString());
@@ -100,10 +100,10 @@ TEST_F(FailuresToldTest, ADiskFillingUpIsNamedBySaveExportAndPicture)
          {Case{"a.log", window->actSave}, Case{"b.csv", window->actExport}, Case{"c.bmp", window->actExpBMP}}) {
         SCOPED_TRACE(c.name);
         ModalAnswerer answerer;
-        chosen = disk.Path(c.name);
+        chosen = disk.FilePath(c.name);
         c.action->trigger();
         ASSERT_EQ(answerer.texts.size(), 1);
-        EXPECT_EQ(answerer.texts[0], "Cannot save " + chosen + ":\n" + PartlyFullDisk::NoSpaceText());
+        EXPECT_EQ(answerer.texts[0], "Cannot save " + chosen + ":\n" + SmallTmpfs::NoSpaceText());
         EXPECT_TRUE(disk.Files().isEmpty()) << disk.Files().join(' ').toStdString();
     }
 }
@@ -112,24 +112,24 @@ TEST_F(FailuresToldTest, ADiskFillingUpIsNamedBySaveExportAndPicture)
 // reason, that it will not be kept; further changes and the end of the program say no more.
 TEST_F(FailuresToldTest, ASettingThatCannotBeKeptIsToldOnce)
 {
-    PartlyFullDisk disk;
-    if (!disk.Mounted())
-        GTEST_SKIP() << disk.SkipReason();
+    SmallTmpfs disk;
+    if (!disk.Ok())
+        GTEST_SKIP() << disk.Why().toStdString();
     // The settings folder on the small disk, with the English language file.
     const QString settings = ProgramDir() + "SystemIni";
-    ASSERT_TRUE(QDir().mkpath(disk.Path("lang")));
-    ASSERT_TRUE(QFile::copy(settings + "/lang/1033.ini", disk.Path("lang/1033.ini")));
+    ASSERT_TRUE(QDir().mkpath(disk.FilePath("lang")));
+    ASSERT_TRUE(QFile::copy(settings + "/lang/1033.ini", disk.FilePath("lang/1033.ini")));
     ASSERT_TRUE(QDir(settings).removeRecursively());
     ASSERT_TRUE(QFile::link(disk.Path(), settings));
     Start();
-    ASSERT_TRUE(disk.Fill(0));
+    ASSERT_TRUE(disk.LeaveFree(0));
 
     ModalAnswerer answerer;
     window->mFlat_Style->trigger();
     EXPECT_TRUE(window->mFlat_Style->isChecked()) << "the style applies all the same";
     ASSERT_EQ(answerer.texts.size(), 1);
     EXPECT_EQ(answerer.texts[0],
-              LangIniObj->settingNotKept + "\n" + settings + "/sys.ini: " + PartlyFullDisk::NoSpaceText());
+              LangIniObj->settingNotKept + "\n" + settings + "/sys.ini: " + SmallTmpfs::NoSpaceText());
     window->mOffice_Style->trigger();
     window->memLangcn->trigger();
     EXPECT_EQ(answerer.texts.size(), 2) << "only the language's own message came";
