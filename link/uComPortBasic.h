@@ -148,6 +148,7 @@ struct TDeviceInfoTexts
 {
     QString UserName;
     bool ModelKnown = false; // false: model and type controls keep what they show
+    int32_t Model = -1;      // the model code the logger reported (0 ZR907A, 1 ZR907B, 2 ZR907C)
     QString ProductModel;
     QString ProductType;
     QString IdSerial;
