@@ -183,6 +183,9 @@ int OpenDataSet(const TCliContext &ctx, const QString &path, TAnalyRec *set, QBy
     case TLogFileError::Invalid:
         PrintMessage(path + QStringLiteral(": ") + CliLang().logFileError);
         return exDataErr;
+    case TLogFileError::NotAFile:
+        PrintMessage(FormatText(CliLang().notAFile, {path}));
+        return exNoInput;
     default:
         PrintMessage(path + QStringLiteral(": ") + contents.Status.Detail);
         return exNoInput;

@@ -67,8 +67,11 @@ int RunReport(const TCliContext &ctx)
         return result;
 
     // The limits last used for this logger (kept by the window), then those given here.
+    QString unread;
     TReportSettings settings =
-        InitialReportSettings(set.DeviceName, nullptr, ReportSettingsFile(PubShareInfo->SysIniDir));
+        InitialReportSettings(set.DeviceName, nullptr, ReportSettingsFile(PubShareInfo->SysIniDir), &unread);
+    if (!unread.isEmpty()) // the report is still made: a warning, not a failure
+        PrintMessage(ctx.Texts.limitsUnread + QLatin1Char(' ') + unread);
     if (args.Has(QStringLiteral("--no-limits")))
         settings.Limits = {};
     const bool humidity = set.Model == ModelZR907B || set.Model == ModelZR907C;

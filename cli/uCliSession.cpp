@@ -124,7 +124,9 @@ int TCliSession::PortFailure()
         PrintMessage(FormatText(m_texts.noPermission, {port}));
         return exNoPerm;
     }
-    PrintMessage(FormatText(m_texts.cannotOpenPort, {port, TakeMessages().join(QLatin1Char(' '))}));
+    // The window's message, on one line.
+    const QString why = TakeMessages().join(QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    PrintMessage(FormatText(m_texts.cannotOpenPort, {port, why}));
     return exIoErr;
 }
 
@@ -159,6 +161,10 @@ int TCliSession::Wait(int kind)
         } else if (m_driver->RxBuffer.isEmpty()) {
             PrintMessage(m_texts.noAnswer);
             finish(exTempFail);
+        } else if (TComPortCmd::IsRefusal(m_driver->RxBuffer)) {
+            // Understood and declined: not a damaged reply, and asking again changes nothing.
+            PrintMessage(m_texts.refused);
+            finish(exRefused);
         } else {
             PrintMessage(m_texts.badReply);
             finish(exDataErr);

@@ -48,6 +48,10 @@ const TCliTexts::TKey kKeys[] = {
     {"archiveAltered", "The archive was altered: %s", &TCliTexts::archiveAltered},
     {"archiveIntact", "The archive is intact: %s audit entries, %s data sets.", &TCliTexts::archiveIntact},
     {"archiveSigned", "Set %s signed: %s", &TCliTexts::archiveSigned},
+    {"refused", "The logger refused the request.", &TCliTexts::refused},
+    {"limitsUnread",
+     "The alarm limits kept for this logger could not be read, so the report uses only those given here:",
+     &TCliTexts::limitsUnread},
 };
 
 } // namespace

@@ -30,6 +30,7 @@ public:
     QString accessNeeded, showFile, showLogger, showModel, showSamples, showStart, showEnd, showMax;
     QString showMin, showMean, offsetFactory, dewPoint;
     QString archiveUnavailable, notArchived, notAudited, archiveAltered, archiveIntact, archiveSigned;
+    QString refused, limitsUnread;
 };
 
 // The window's texts of this run (LangIniObj), or empty texts when there are none.

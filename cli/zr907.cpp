@@ -10,7 +10,6 @@
 #include "uPubShareInfo.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <memory>
@@ -100,11 +99,10 @@ int main(int argc, char **argv)
     PubShareInfo = new TPubShareInfo();
     PubShareInfo->LangCode = ChooseLanguage(args, *PubShareInfo);
     TLangIniObj lang(PubShareInfo);
-    if (!QFileInfo(lang.LangFile).isFile()) {
-        // Without its language files (a copy of the program alone) the window shows empty
-        // texts; a command line would print empty messages, so it speaks English instead.
-        const IniFile none{QString()};
-        lang.ReadFrom(&none);
+    if (lang.UsesBuiltIn()) {
+        // The built-in English texts stand in; the log of a script shows why.
+        PrintMessage(lang.BuiltInTextsNotice().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        PubShareInfo->LangCode = LangEnglish;
     }
     LangIniObj = &lang;
     const TCliTexts texts(PubShareInfo);

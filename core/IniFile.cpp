@@ -1,12 +1,16 @@
 #include "IniFile.h"
 
+#include "uFileAccess.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -53,71 +57,96 @@ IniFile::IniFile(const QString &fileName) : m_fileName(fileName)
         return;
     if (file.size() > MaxFileSize) {
         m_unreadable = true;
-        m_error = QStringLiteral("%1: file too large for a settings file").arg(fileName);
+        m_error = m_readError = QStringLiteral("%1: file too large for a settings file").arg(fileName);
         return;
     }
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
         m_unreadable = true;
-        m_error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        m_error = m_readError = QStringLiteral("%1: %2").arg(fileName, FileErrorReason(file, errno));
         return;
     }
     const QByteArray data = file.readAll();
     m_exists = true;
 
-    QStringDecoder::Encoding encoding = QStringDecoder::Utf8;
-    qsizetype skip = 0;
     if (data.startsWith("\xEF\xBB\xBF")) {
-        m_bom = true;
-        skip = 3;
+        m_bom = data.left(3);
     } else if (data.startsWith("\xFF\xFE")) {
-        m_bom = true;
-        encoding = QStringDecoder::Utf16LE;
-        skip = 2;
+        m_bom = data.left(2);
+        m_encoding = QStringConverter::Utf16LE;
     } else if (data.startsWith("\xFE\xFF")) {
-        m_bom = true;
-        encoding = QStringDecoder::Utf16BE;
-        skip = 2;
+        m_bom = data.left(2);
+        m_encoding = QStringConverter::Utf16BE;
     }
-    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(QByteArrayView(data).sliced(skip));
-    if (text.contains(u"\r\n"))
-        m_eol = QStringLiteral("\r\n");
-    Parse(text);
+    Parse(QByteArrayView(data).sliced(m_bom.size()));
 }
 
-void IniFile::Parse(const QString &text)
+void IniFile::Parse(QByteArrayView data)
 {
     m_lines.clear();
-    // Every kind of line break ends a line; the last line needs none.
-    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
-    QStringList raw = text.split(breaks);
-    if (!raw.isEmpty() && raw.back().isEmpty())
-        raw.removeLast();
-    m_lines.reserve(raw.size());
+    // Lines are cut in the file's own code units, so that each keeps its exact bytes: a line the
+    // program does not change is written back as it was read, even where it is not valid text in
+    // the file's encoding (a name saved by an older program in a legacy code page).
+    const qsizetype unit = m_encoding == QStringConverter::Utf8 ? 1 : 2;
+    const auto codeAt = [&](qsizetype i) -> char16_t {
+        if (unit == 1)
+            return uchar(data[i]);
+        return m_encoding == QStringConverter::Utf16LE ? char16_t(uchar(data[i]) | uchar(data[i + 1]) << 8)
+                                                       : char16_t(uchar(data[i]) << 8 | uchar(data[i + 1]));
+    };
+    QStringDecoder decoder(m_encoding, QStringDecoder::Flag::Stateless);
+    bool crlf = false;
     int section = -1;
-    for (QString &r : raw) {
-        Line line;
-        line.raw = std::move(r);
-        const QString trimmed = line.raw.trimmed();
-        if (trimmed.startsWith(u'[')) {
-            const qsizetype close = trimmed.indexOf(u']');
-            line.kind = Kind::Section;
-            line.name = trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed();
-            section = int(m_lines.size());
-        } else if (!trimmed.isEmpty() && !trimmed.startsWith(u';') && !trimmed.startsWith(u'#')) {
-            const qsizetype eq = trimmed.indexOf(u'=');
-            if (eq > 0) {
-                line.kind = Kind::Entry;
-                line.name = trimmed.left(eq).trimmed();
-                line.value = StripQuotes(trimmed.mid(eq + 1).trimmed());
-                line.section = section;
-                if (line.name.isEmpty())
-                    line.kind = Kind::Other;
+    qsizetype start = 0;
+    while (start < data.size()) {
+        // The end of the line's text and the start of the next line; a last line needs no break.
+        qsizetype end = start;
+        while (end + unit <= data.size() && codeAt(end) != u'\r' && codeAt(end) != u'\n')
+            end += unit;
+        if (end + unit > data.size())
+            end = data.size(); // an odd last byte of a UTF-16 file stays with its line
+        qsizetype next = end;
+        if (next < data.size()) {
+            const bool cr = codeAt(next) == u'\r';
+            next += unit;
+            if (cr && next + unit <= data.size() && codeAt(next) == u'\n') {
+                next += unit;
+                crlf = true;
             }
         }
+        Line line;
+        line.bytes = data.sliced(start, end - start).toByteArray();
+        line.eol = data.sliced(end, next - end).toByteArray();
+        line.raw = decoder.decode(line.bytes);
+        ClassifyLine(line, section);
+        if (line.kind == Kind::Section)
+            section = int(m_lines.size());
         m_lines.push_back(std::move(line));
+        start = next;
     }
+    if (crlf)
+        m_eol = QStringLiteral("\r\n");
     Reindex();
+}
+
+void IniFile::ClassifyLine(Line &line, int section)
+{
+    const QString trimmed = line.raw.trimmed();
+    if (trimmed.startsWith(u'[')) {
+        const qsizetype close = trimmed.indexOf(u']');
+        line.kind = Kind::Section;
+        line.name = trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed();
+    } else if (!trimmed.isEmpty() && !trimmed.startsWith(u';') && !trimmed.startsWith(u'#')) {
+        const qsizetype eq = trimmed.indexOf(u'=');
+        if (eq > 0) {
+            line.kind = Kind::Entry;
+            line.name = trimmed.left(eq).trimmed();
+            line.value = StripQuotes(trimmed.mid(eq + 1).trimmed());
+            line.section = section;
+            if (line.name.isEmpty())
+                line.kind = Kind::Other;
+        }
+    }
 }
 
 QString IniFile::Fold(const QString &name)
@@ -335,12 +364,16 @@ bool IniFile::WriteString(const QString &section, const QString &key, const QStr
         if (line.value == stored)
             return true;
         line.raw = line.name + u'=' + encoded;
+        line.bytes.clear(); // written from its text now
+        line.changed = true;
         line.value = stored;
         m_modified = true;
         return true;
     }
 
     Line entry;
+    entry.changed = true;
+    entry.eol = EncodedEol();
     entry.kind = Kind::Entry;
     entry.name = keyName;
     entry.value = stored;
@@ -348,9 +381,15 @@ bool IniFile::WriteString(const QString &section, const QString &key, const QStr
 
     int header = FindSection(sectionName);
     if (header < 0) {
-        if (!m_lines.empty() && !m_lines.back().raw.trimmed().isEmpty())
-            m_lines.push_back(Line{});
+        if (!m_lines.empty() && !m_lines.back().raw.trimmed().isEmpty()) {
+            Line blank;
+            blank.changed = true;
+            blank.eol = EncodedEol();
+            m_lines.push_back(std::move(blank));
+        }
         Line head;
+        head.changed = true;
+        head.eol = EncodedEol();
         head.kind = Kind::Section;
         head.name = sectionName;
         head.raw = u'[' + sectionName + u']';
@@ -438,13 +477,23 @@ void IniFile::EraseSection(const QString &section)
     Reindex();
 }
 
+QByteArray IniFile::EncodedEol() const
+{
+    return QStringEncoder(m_encoding, QStringEncoder::Flag::Stateless).encode(m_eol);
+}
+
 QByteArray IniFile::Serialise() const
 {
-    QString text;
-    for (const Line &line : m_lines)
-        text += line.raw + m_eol;
-    QByteArray data = m_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    data += text.toUtf8();
+    // Written in the encoding it was read in, behind the same byte-order mark. Lines keep the
+    // line breaks they were read with, and lines the program did not change keep their bytes.
+    QStringEncoder encoder(m_encoding, QStringEncoder::Flag::Stateless);
+    QByteArray data = m_bom;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const Line &line = m_lines[i];
+        data += line.changed ? QByteArray(encoder.encode(line.raw)) : line.bytes;
+        // A last line read without a break stays so until a line follows it.
+        data += !line.eol.isEmpty() || i + 1 == m_lines.size() ? line.eol : EncodedEol();
+    }
     return data;
 }
 
@@ -453,24 +502,21 @@ bool IniFile::UpdateFile()
     if (!m_modified)
         return true;
     if (m_unreadable) {
-        m_error = QStringLiteral("%1: the file could not be read, so it is not overwritten").arg(m_fileName);
+        m_error = m_readError; // why it could not be read is why it is not overwritten
         return false;
     }
     QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("%1: %2").arg(m_fileName, file.errorString());
-        return false;
-    }
     const QByteArray data = Serialise();
+    errno = 0;
     // A settings file is small and stays in the write buffer until the commit, whose own flush
     // does not fail it when the disk refuses the bytes: the truncated file would take the name.
-    if (file.write(data) != data.size() || !file.flush()) {
-        m_error = QStringLiteral("%1: %2").arg(m_fileName, file.errorString());
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush()) {
+        m_error = QStringLiteral("%1: %2").arg(m_fileName, FileErrorReason(file, errno));
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
-        m_error = QStringLiteral("%1: %2").arg(m_fileName, file.errorString());
+        m_error = QStringLiteral("%1: %2").arg(m_fileName, FileErrorReason(file, errno));
         return false;
     }
     m_error.clear();

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringConverter>
 #include <QStringList>
 
 #include <vector>
@@ -16,11 +17,12 @@
 // When a key stands twice in a section (or a section twice in the file), the first one wins.
 //
 // The file is read once, when the object is made; a missing file reads as empty. Writes change
-// the text in memory and keep every other line, comment and blank line as it was; UpdateFile
-// puts the result on disk through QSaveFile, so a failed write never leaves half a file.
+// the text in memory and keep every other line, comment and blank line byte for byte as it was
+// (also bytes that are not valid in the file's encoding); UpdateFile puts the result on disk
+// through QSaveFile, so a failed write never leaves half a file.
 //
-// Files are UTF-8 with or without BOM; a UTF-16 file with BOM is read too (written back as
-// UTF-8 with BOM).
+// Files are UTF-8 with or without BOM; a UTF-16 file with BOM is read too, and written back in
+// UTF-16 with the same BOM.
 class IniFile
 {
 public:
@@ -85,13 +87,18 @@ private:
     struct Line
     {
         Kind kind = Kind::Other;
-        QString raw;      // the line as written, without its line break
-        QString name;     // section name or key, trimmed
-        QString value;    // an entry's value: trimmed, quotes removed
-        int section = -1; // index of the section header line an entry belongs to
+        QString raw;          // the line as written, without its line break
+        QByteArray bytes;     // the line as read from the file, without its line break
+        QByteArray eol;       // the line break it was read with (none for a last line without one)
+        bool changed = false; // written by the program: encoded from raw
+        QString name;         // section name or key, trimmed
+        QString value;        // an entry's value: trimmed, quotes removed
+        int section = -1;     // index of the section header line an entry belongs to
     };
 
-    void Parse(const QString &text);
+    // `data` is the file without its byte-order mark, in m_encoding.
+    void Parse(QByteArrayView data);
+    static void ClassifyLine(Line &line, int section);
     void Reindex();
     // Index of the first entry line of the key, or -1.
     int FindEntry(const QString &section, const QString &key) const;
@@ -99,13 +106,16 @@ private:
     static QString Fold(const QString &name);
     static QString EncodeValue(const QString &value);
     QByteArray Serialise() const;
+    QByteArray EncodedEol() const; // m_eol in the file's encoding
 
     QString m_fileName;
     QString m_error;
+    QString m_readError; // why the file could not be read, when it could not
     bool m_exists = false;
     bool m_unreadable = false;
     bool m_modified = false;
-    bool m_bom = false;
+    QByteArray m_bom; // the byte-order mark the file began with
+    QStringConverter::Encoding m_encoding = QStringConverter::Utf8;
     QString m_eol;
     std::vector<Line> m_lines;
     QHash<QString, int> m_sections; // folded section name -> first header line

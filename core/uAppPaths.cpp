@@ -1,14 +1,16 @@
 #include "uAppPaths.h"
 
-#include "uSaveBytes.h"
-
 #include "IniFile.h"
+#include "uFileAccess.h"
 #include "uPubShareInfo.h"
+#include "uSaveBytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
 
 Q_LOGGING_CATEGORY(lcPaths, "zr907.paths", QtWarningMsg)
 
@@ -31,9 +33,10 @@ bool CopyIfMissing(const QString &from, const QString &to, QString *error)
     if (QFileInfo::exists(to))
         return true;
     QFile source(from);
+    errno = 0;
     if (!source.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(from, source.errorString());
+            *error = QStringLiteral("%1: %2").arg(from, FileErrorReason(source, errno));
         return false;
     }
     // Whole or not at all: a settings file cut by a full disk would exist, and never be seeded

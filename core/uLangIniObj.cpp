@@ -2,10 +2,14 @@
 
 #include "IniFile.h"
 #include "uAppPaths.h"
+#include "uFileAccess.h"
 #include "uPubShareInfo.h"
 #include "zr907_version.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
 
 TLangIniObj *LangIniObj = nullptr;
 
@@ -137,6 +141,11 @@ const TLangIniObj::TLangKey kKeys[] = {
     {"message", "tempRang", "", &TLangIniObj::tempRang},
     {"message", "humiRang", "", &TLangIniObj::humiRang},
     {"message", "delayHint", "", &TLangIniObj::delayHint},
+    {"message", "notAFile", "%s is not a file.", &TLangIniObj::notAFile},
+    {"message", "settingNotKept",
+     "The setting could not be saved and will not be kept next time:", &TLangIniObj::settingNotKept},
+    {"message", "portInUse", "The port is in use by another program. Close it and connect again.",
+     &TLangIniObj::portInUse},
     {"gridCap", "Datecol", "DATE", &TLangIniObj::Datecol},
     {"gridCap", "Timecol", "TIME", &TLangIniObj::Timecol},
     {"gridCap", "Ccol", "℃", &TLangIniObj::Ccol},
@@ -171,13 +180,49 @@ std::span<const TLangIniObj::TLangKey> TLangIniObj::Keys()
 
 void TLangIniObj::Load()
 {
-    if (LangFile.isEmpty() || !QFileInfo(LangFile).isFile()) {
-        qCDebug(lcPaths).noquote() << "language file missing:" << LangFile;
+    LoadError.clear();
+    if (LangFile.isEmpty())
         return;
+    const QFileInfo info(LangFile);
+    if (info.isFile()) {
+        const IniFile ini(LangFile);
+        if (ini.Exists()) {
+            ReadFrom(&ini);
+            qCDebug(lcPaths).noquote() << "language file read:" << LangFile;
+            return;
+        }
+        LoadError = ini.ErrorString();
+    } else if (info.exists()) {
+        LoadError = QStringLiteral("%1: not a file").arg(LangFile);
+    } else {
+        // Missing, or in a folder the user may not enter: the open tells which.
+        QFile file(LangFile);
+        errno = 0;
+        file.open(QIODevice::ReadOnly);
+        LoadError = QStringLiteral("%1: %2").arg(LangFile, FileErrorReason(file, errno));
     }
-    const IniFile ini(LangFile);
-    ReadFrom(&ini);
-    qCDebug(lcPaths).noquote() << "language file read:" << LangFile;
+    // Every menu and button would be empty: the English texts built into the program stand in.
+    qCDebug(lcPaths).noquote() << "language file not read:" << LoadError;
+    const IniFile builtIn(BuiltInLangFile());
+    ReadFrom(&builtIn);
+}
+
+bool TLangIniObj::UsesBuiltIn() const
+{
+    return !LoadError.isEmpty();
+}
+
+QString TLangIniObj::BuiltInTextsNotice() const
+{
+    return LangTextOrEnglish("The language file could not be read, so the program shows its built-in English texts:",
+                             "无法读取语言文件，程序将显示内置的英文文本：",
+                             "無法讀取語言檔，程式將顯示內建的英文文字：") +
+           u'\n' + LoadError;
+}
+
+QString TLangIniObj::BuiltInLangFile()
+{
+    return QStringLiteral(":/zr907/lang/1033.ini");
 }
 
 void TLangIniObj::ReadFrom(const IniFile *ini)

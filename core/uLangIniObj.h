@@ -10,9 +10,11 @@ class TPubShareInfo;
 // The texts of the user interface read from the language file of this run,
 // SystemIni/lang/<LangCode>.ini, sections sys, act, menu, device, message and gridCap.
 //
-// A key missing from an existing file takes its English default; when the file itself is
-// missing nothing is read and every text stays empty (Version and SoftCaption too). Windows
-// read the fields directly.
+// A key missing from an existing file takes its English default. When the file cannot be read
+// (missing, as for a language code without a file, or in a folder the user may not read) the
+// English texts built into the program are read instead and LoadError says which file could not
+// be read and why: the windows tell the user, rather than showing empty menus. Windows read the
+// fields directly.
 class TLangIniObj
 {
 public:
@@ -33,6 +35,14 @@ public:
 
     void Load();
     void ReadFrom(const IniFile *ini);
+    // Whether the last Load read the built-in English texts because LangFile could not be read.
+    bool UsesBuiltIn() const;
+    // lang/1033.ini as it was when the program was built (a Qt resource path).
+    static QString BuiltInLangFile();
+    // What the user is told when the built-in texts stand in: a sentence in the language of
+    // PubShareInfo's LangCode (held by the code, since that language's file is the one that
+    // could not be read), a line break and LoadError.
+    QString BuiltInTextsNotice() const;
 
     // Every key the object reads, in the order it reads them (Version, which comes from the
     // program, is not a key).
@@ -61,6 +71,12 @@ public:
     QString maxValue, minValue, avgValue, tempRang, humiRang, delayHint;
     QString Datecol, Timecol, Ccol, RHcol, DPcol, mpacol;
     QString Fcol;
+    // Texts beyond the classic set, in section [message]: a path that is not a regular file, a
+    // setting that could not be written, a port another program holds.
+    QString notAFile, settingNotKept, portInUse;
+
+    // "<file>: <reason>" when the last Load could not read LangFile; empty otherwise.
+    QString LoadError;
 };
 
 // "major.minor.release.build" of the program, compiled in.

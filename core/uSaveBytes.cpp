@@ -1,6 +1,10 @@
 #include "uSaveBytes.h"
 
+#include "uFileAccess.h"
+
 #include <QSaveFile>
+
+#include <cerrno>
 
 bool SaveBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
@@ -10,8 +14,10 @@ bool SaveBytes(const QString &path, const QByteArray &bytes, QString *error)
             *error = reason;
         return false;
     };
+    // The reasons in the system's words: Qt leaves some failures as "Unknown error".
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
+        return fail(FileErrorReason(file, errno));
     qint64 done = 0;
     while (done < bytes.size()) {
         const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
@@ -20,11 +26,11 @@ bool SaveBytes(const QString &path, const QByteArray &bytes, QString *error)
         done += written;
     }
     if (done != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
+        const QString reason = FileErrorReason(file, errno);
         file.cancelWriting();
         return fail(reason);
     }
     if (!file.commit())
-        return fail(file.errorString());
+        return fail(FileErrorReason(file, errno));
     return true;
 }

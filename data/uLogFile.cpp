@@ -2,6 +2,7 @@
 
 #include "uAnalyRecType.h"
 #include "uDataLog.h"
+#include "uFileAccess.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -34,11 +35,6 @@ bool PathTaken(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
-}
-
-QString SystemReason(int error)
-{
-    return qt_error_string(error);
 }
 
 // Closes a descriptor on every way out.
@@ -106,11 +102,11 @@ TLogFileStatus SaveNewFile(const QString &path, const QByteArray &bytes)
             break;
     }
     if (file.Fd < 0)
-        return Failure(TLogFileError::CannotWrite, SystemReason(errno));
+        return Failure(TLogFileError::CannotWrite, SystemErrorText(errno));
     if (!WriteAll(file.Fd, bytes) || ::fsync(file.Fd) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
-        return Failure(TLogFileError::CannotWrite, SystemReason(error));
+        return Failure(TLogFileError::CannotWrite, SystemErrorText(error));
     }
     const int closed = ::close(file.Fd) == 0 ? 0 : errno;
     file.Fd = -1;
@@ -120,7 +116,7 @@ TLogFileStatus SaveNewFile(const QString &path, const QByteArray &bytes)
     ::unlink(temporary.constData());
     if (named == EEXIST)
         return Failure(TLogFileError::AlreadyExists, QStringLiteral("%1 already exists").arg(path));
-    return Failure(TLogFileError::CannotWrite, SystemReason(named));
+    return Failure(TLogFileError::CannotWrite, SystemErrorText(named));
 }
 
 QByteArray EncodeLogFile(const TAnalyRec &dataSet)
@@ -175,17 +171,23 @@ TLogFileContents ReadLogData(QIODevice &stream)
 TLogFileContents OpenLogFile(const QString &path)
 {
     QFile file(path);
+    bool notAFile = false;
+    QString reason;
     // Unbuffered: the samples go from the file straight into the data set in one read.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {Failure(TLogFileError::CannotOpen, file.errorString()), {}, {}};
+    if (!OpenRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered, &notAFile, &reason)) {
+        if (notAFile)
+            return {Failure(TLogFileError::NotAFile, QStringLiteral("%1 is not a file").arg(path)), {}, {}};
+        return {Failure(TLogFileError::CannotOpen, reason), {}, {}};
+    }
     TLogFileContents contents = ReadLogData(file);
     if (!contents.Ok())
         return contents;
     contents.DataSet.SetName = LogFileSetName(path);
     // The whole file, also bytes after the data set, as sha256sum sees it.
     QCryptographicHash hash(QCryptographicHash::Sha256);
+    errno = 0;
     if (!file.seek(0) || !hash.addData(&file))
-        return {Failure(TLogFileError::CannotOpen, file.errorString()), {}, {}};
+        return {Failure(TLogFileError::CannotOpen, FileErrorReason(file, errno)), {}, {}};
     contents.Sha256 = hash.result();
     return contents;
 }

@@ -22,6 +22,7 @@ enum class TLogFileError {
     NoSamples,     // save: a data set without samples is not written (it could not be opened again)
     CannotWrite,   // save: the file could not be created or written; no file is left behind
     CannotOpen,    // open: the file could not be opened at all
+    NotAFile,      // open: a folder, a named pipe, a device: only a regular file is read
     Invalid,       // open: not a data set this program reads (the window's logFileError text)
 };
 
@@ -66,6 +67,8 @@ TLogFileStatus SaveNewFile(const QString &path, const QByteArray &bytes);
 TLogFileContents ReadLogData(QIODevice &stream);
 
 // Reads the file at `path`; the data set's SetName becomes the file's name (LogFileSetName).
+// Anything but a regular file is refused at once, before it is opened for reading: a named pipe
+// without a writer would otherwise wait for one.
 // Sha256 is that of the file's own bytes, whoever wrote them, so a report made from the data set
 // can be matched to the file with sha256sum.
 TLogFileContents OpenLogFile(const QString &path);

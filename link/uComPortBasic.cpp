@@ -297,6 +297,13 @@ bool TComPortCmd::DecodeAck()
     return true;
 }
 
+bool TComPortCmd::IsRefusal(const QByteArray &reply)
+{
+    if (reply.size() != kAckReplySize || reply.at(4) == 0)
+        return false;
+    return reply == BuildFrame(static_cast<uint8_t>(reply.at(3)), reply.mid(4, 1));
+}
+
 bool TComPortCmd::CheckDownload()
 {
     RecordCount = 0;

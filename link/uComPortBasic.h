@@ -127,6 +127,9 @@ public:
     // The acknowledgement of SyncTime, the offset writes, DeleteData, RestoreDefaults,
     // WriteInfo and Disconnect.
     bool DecodeAck();
+    // Whether `reply` is a well-formed acknowledgement (header, length, CRC) whose status is not 0:
+    // the logger understood the request and refused it, which no resend changes.
+    static bool IsRefusal(const QByteArray &reply);
     // Checks the download reply and sets RecordCount.
     bool CheckDownload();
     // Fills DataSet from the checked download reply. `model` is the model the download was

@@ -79,7 +79,13 @@ bool TExchangeDriver::OpenLink()
         return false;
     }
     if (!ComPort1.IsOpen() && !ComPort1.Open(PortName)) {
-        m_host->ShowMessageBox(QStringLiteral("Open Com port Error!"), false);
+        // The classic words, then why: another program holding the port is the common case.
+        QString text = QStringLiteral("Open Com port Error!");
+        if (ComPort1.OpenFailedInUse() && !Lang().portInUse.isEmpty())
+            text += QLatin1Char('\n') + Lang().portInUse;
+        if (!ComPort1.OpenErrorText().isEmpty())
+            text += QStringLiteral("\n(%1)").arg(ComPort1.OpenErrorText());
+        m_host->ShowMessageBox(text, false);
         return false;
     }
     Cmd.Port = &ComPort1;

@@ -1,6 +1,26 @@
 #include "uSerialComPort.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool UserMayUse(const QString &portName)
+{
+#ifdef Q_OS_UNIX
+    const QString path = portName.startsWith(u'/') ? portName : QStringLiteral("/dev/") + portName;
+    return ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
+#else
+    Q_UNUSED(portName);
+    return true;
+#endif
+}
+
+} // namespace
 
 TSerialComPort::TSerialComPort(QObject *parent) : QObject(parent)
 {
@@ -27,8 +47,14 @@ bool TSerialComPort::Open(const QString &portName)
     m_port.setParity(QSerialPort::NoParity);
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!m_port.open(QIODevice::ReadWrite))
+    m_openError.clear();
+    m_openInUse = false;
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        // The error handler has taken the port's error already; its text is kept there.
+        if (m_openError.isEmpty())
+            m_openError = m_port.errorString();
         return false;
+    }
     // Linux raises DTR and RTS on open; a board that wires either to reset or wake must not be
     // reset by connecting. A pseudo-terminal has no such lines and says so: not an error.
     m_settingLines = true;
@@ -93,6 +119,12 @@ void TSerialComPort::OnError(QSerialPort::SerialPortError error)
     }
     const QString text = m_port.errorString();
     m_port.clearError();
+    if (!m_port.isOpen()) {
+        // Opening failed. Qt says "permission" both for a port the user may not use and for one
+        // that another program holds (its lock file, or the device opened for exclusive use).
+        m_openError = text;
+        m_openInUse = error == QSerialPort::PermissionError && UserMayUse(m_port.portName());
+    }
     const bool gone = error == QSerialPort::ReadError || error == QSerialPort::ResourceError;
     // Qt keeps reporting a vanished device in a tight loop unless the port is closed at once.
     if (gone)

@@ -20,6 +20,11 @@ public:
     bool Open(const QString &portName);
     void Close();
     bool IsOpen() const;
+    // Why the last Open failed, in the port's own words; empty after a successful one.
+    QString OpenErrorText() const { return m_openError; }
+    // Whether the last Open failed because another program holds the port: its lock, or the
+    // device's exclusive use, refused this one although the user may read and write it.
+    bool OpenFailedInUse() const { return m_openInUse; }
     QString PortName() const { return m_portName; }
     QByteArray ReadAll();
 
@@ -40,4 +45,6 @@ private:
     QSerialPort m_port;
     QString m_portName;
     bool m_settingLines = false; // DTR and RTS are being lowered
+    QString m_openError;
+    bool m_openInUse = false;
 };

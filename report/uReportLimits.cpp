@@ -53,11 +53,16 @@ bool SameDevice(const TDeviceInfo &info, const QByteArray &deviceName)
                           TAnalyRec::DeviceNameCapacity) == deviceName;
 }
 
-std::optional<TReportSettings> LoadReportSettings(const QString &file, const QByteArray &deviceName)
+std::optional<TReportSettings> LoadReportSettings(const QString &file, const QByteArray &deviceName, QString *error)
 {
     if (!QFileInfo::exists(file))
         return std::nullopt;
     const IniFile ini(file);
+    if (!ini.Exists()) {
+        if (error)
+            *error = ini.ErrorString();
+        return std::nullopt;
+    }
     const QString section = Section(deviceName);
     if (!ini.SectionExists(section))
         return std::nullopt;
@@ -94,9 +99,10 @@ bool SaveReportSettings(const QString &file, const QByteArray &deviceName, const
     return false;
 }
 
-TReportSettings InitialReportSettings(const QByteArray &deviceName, const TDeviceInfo *connected, const QString &file)
+TReportSettings InitialReportSettings(const QByteArray &deviceName, const TDeviceInfo *connected, const QString &file,
+                                      QString *error)
 {
-    TReportSettings s = LoadReportSettings(file, deviceName).value_or(TReportSettings{});
+    TReportSettings s = LoadReportSettings(file, deviceName, error).value_or(TReportSettings{});
     if (connected && SameDevice(*connected, deviceName))
         s.Limits = LimitsFromDeviceInfo(*connected);
     return s;

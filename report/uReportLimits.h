@@ -33,8 +33,10 @@ TAlarmLimits LimitsFromDeviceInfo(const TDeviceInfo &info);
 // stores it).
 bool SameDevice(const TDeviceInfo &info, const QByteArray &deviceName);
 
-// What was last used for `deviceName`; empty when nothing was kept (or the file is unreadable).
-std::optional<TReportSettings> LoadReportSettings(const QString &file, const QByteArray &deviceName);
+// What was last used for `deviceName`; empty when nothing was kept, or when the file exists but
+// cannot be read (then with the reason in *error when given).
+std::optional<TReportSettings> LoadReportSettings(const QString &file, const QByteArray &deviceName,
+                                                  QString *error = nullptr);
 // Keeps `settings` for `deviceName`; false with the reason in *error when the file cannot be
 // written.
 bool SaveReportSettings(const QString &file, const QByteArray &deviceName, const TReportSettings &settings,
@@ -43,4 +45,6 @@ bool SaveReportSettings(const QString &file, const QByteArray &deviceName, const
 // The settings a new report of `dataSet` starts with: the connected logger's limits when
 // `connected` (its last ReadInfo, or null) is that logger, else those last used for the name,
 // else no limits. The activation energy is the one last used for the name, or the default.
-TReportSettings InitialReportSettings(const QByteArray &deviceName, const TDeviceInfo *connected, const QString &file);
+// *error (when given) says why `file` could not be read.
+TReportSettings InitialReportSettings(const QByteArray &deviceName, const TDeviceInfo *connected, const QString &file,
+                                      QString *error = nullptr);

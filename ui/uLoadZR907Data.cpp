@@ -1,5 +1,6 @@
 #include "uLoadZR907Data.h"
 
+#include "uFileAccess.h"
 #include "uMessageHint.h"
 
 #include <QFile>
@@ -183,8 +184,11 @@ void TLoadZR907DataFrm::SelectTargetLine(int line)
 bool TLoadZR907DataFrm::LoadSourceFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessageBox(QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString()));
+    bool notAFile = false;
+    QString reason;
+    // A named pipe chosen here would hold the window until something writes to it.
+    if (!OpenRegularFile(file, QIODevice::ReadOnly, &notAFile, &reason)) {
+        ShowMessageBox(QStringLiteral("无法打开文件 %1：%2").arg(path, notAFile ? QStringLiteral("不是文件") : reason));
         return false;
     }
     QString text = DecodeText(file.readAll());

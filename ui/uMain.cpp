@@ -23,9 +23,11 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QUrl>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -77,6 +79,7 @@ bool TMainFrm::FormCreate(const QString &exeName, std::unique_ptr<BridgeLibrary>
     }
 
     LangIniObj->Load();
+    UseBuiltInTexts();
     ChartView = nullptr;
     ApplyTexts();
     ApplyReportTexts();
@@ -246,12 +249,14 @@ void TMainFrm::memLangcnClick(QAction *button)
     if (!text.isNull())
         ::ShowMessageBox(text, false);
     PressLanguageButton();
+    KeepSettings();
 }
 
 void TMainFrm::mClass_tyleClick(QAction *button)
 {
     PubShareInfo->InterFaceCode = button->data().toInt();
     ApplyBarStyle(PubShareInfo->InterFaceCode);
+    KeepSettings();
 }
 
 void TMainFrm::SetLinked(bool linked)
@@ -300,6 +305,11 @@ void TMainFrm::showEvent(QShowEvent *event)
         actFastOffSet->setVisible(PubShareInfo->FactoryMode);
     }
     QMainWindow::showEvent(event);
+    if (!m_langFileError.isEmpty()) {
+        // Over the window, once it is up.
+        QTimer::singleShot(0, this,
+                           [this, text = std::exchange(m_langFileError, QString())] { ::ShowMessageBox(text, false); });
+    }
 }
 
 void TMainFrm::closeEvent(QCloseEvent *event)
@@ -310,6 +320,9 @@ void TMainFrm::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+        // Written now, while the user can still hear that it failed; freeing the shared state
+        // writes it once more, silently.
+        KeepSettings();
         // Whatever exchange is under way ends here: no resend, no message after the user left.
         m_driver->AbortExchange();
         if (IsPortPresent())

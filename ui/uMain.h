@@ -211,6 +211,13 @@ private:
     // The next bitmap's dialog opens in the folder of writtenPath, a file just written whole.
     void RememberExportFolder(const QString &writtenPath);
     void PrintChartNow();
+    // Settings the window keeps (uMainSettings.cpp). KeepSettings writes sys.ini; a setting file
+    // that cannot be written is told to the user once per file and run, with the reason.
+    void KeepSettings();
+    void TellSettingNotKept(const QString &file, const QString &error);
+    // When the language file could not be read: this run speaks the built-in English texts, and
+    // the user hears why once the window shows.
+    void UseBuiltInTexts();
     void ApplyReportTexts();
     void CreateLiveActions();
     void ApplyLiveTexts();
@@ -225,4 +232,6 @@ private:
     bool m_ownsGlobals = false;
     std::shared_ptr<QPrinter> m_printer; // made on first use
     QString m_exportFolder;              // where the last export was written: the bitmap's dialog opens there
+    QStringList m_settingFilesTold;      // setting files the user heard could not be written
+    QString m_langFileError;             // the message about the language file, until it is shown
 };

@@ -7,6 +7,7 @@
 #include "uChartPrint.h"
 #include "uDataExport.h"
 #include "uDataListModel.h"
+#include "uMainStyle.h"
 #include "uMessageHint.h"
 #include "uPubShareInfo.h"
 
@@ -24,14 +25,14 @@ const QStringList kExportFilters{QStringLiteral("CSV File(*.CSV)"), QStringLiter
 const QString kExportExtensions[] = {QStringLiteral("csv"), QStringLiteral("txt")};
 const QStringList kBitmapFilters{QStringLiteral("BMP (*.bmp)")};
 
+} // namespace
+
 void ShowSaveError(const QString &path, const QString &detail)
 {
     ::ShowMessageBox(LangTextOrEnglish("Cannot save %1:\n%2", "无法保存 %1:\n%2", "無法儲存 %1:\n%2")
                          .arg(QDir::toNativeSeparators(path), detail),
                      false);
 }
-
-} // namespace
 
 QString TMainFrm::ChooseExportFileDialog(const QStringList &filters, const QString &folder, const QString &proposedName,
                                          int *filterIndex)

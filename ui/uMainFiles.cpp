@@ -9,6 +9,7 @@
 #include "uMainStyle.h"
 #include "uMessageHint.h"
 #include "uPubShareInfo.h"
+#include "uTextFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,8 +64,7 @@ void TMainFrm::actSaveExecute()
             ::ShowMessageBox(FileExistsText(), false);
             break;
         default:
-            ::ShowMessageBox(QStringLiteral("Cannot save %1:\n%2").arg(QDir::toNativeSeparators(path), status.Detail),
-                             false);
+            ShowSaveError(path, status.Detail);
             break;
         }
     }
@@ -101,6 +101,8 @@ void TMainFrm::OpenDataFile(const QString &path)
         ::SetNormalCursor();
         if (contents.Status.Error == TLogFileError::Invalid)
             ::ShowMessageBox(LangIniObj->logFileError, false);
+        else if (contents.Status.Error == TLogFileError::NotAFile)
+            ::ShowMessageBox(FormatText(LangIniObj->notAFile, {QDir::toNativeSeparators(path)}), false);
         else
             ::ShowMessageBox(
                 QStringLiteral("Cannot open %1:\n%2").arg(QDir::toNativeSeparators(path), contents.Status.Detail),

@@ -111,7 +111,7 @@ void TMainFrm::actReportExecute()
     const auto keepSettings = [&] {
         QString error;
         if (!SaveReportSettings(settingsFile, data.DeviceName, dialog.Settings(), &error))
-            qWarning("report settings not kept: %s", qPrintable(error));
+            TellSettingNotKept(settingsFile, error);
     };
 
     dialog.OnSave = [&] {

@@ -32,6 +32,8 @@ struct TCliOptions
     QMap<QString, QString> Environment; // added to (or, when empty, removed from) the environment
     std::function<void()> ChildSetup;   // runs in the child before exec (for a terminal on stderr)
     int TimeoutMs = 120000;
+    QString Program;            // a copy of zr907 elsewhere; empty for the build's own
+    bool ChooseLanguage = true; // --lang 1033 before the arguments
 };
 
 inline TCliRun RunCli(const QStringList &arguments, const TCliOptions &options = {})
@@ -52,8 +54,10 @@ inline TCliRun RunCli(const QStringList &arguments, const TCliOptions &options =
         process.setWorkingDirectory(options.WorkDir);
     if (options.ChildSetup)
         process.setChildProcessModifier(options.ChildSetup);
-    process.start(QStringLiteral(ZR907_CLI_EXECUTABLE),
-                  QStringList{QStringLiteral("--lang"), QStringLiteral("1033")} << arguments);
+    process.start(
+        options.Program.isEmpty() ? QStringLiteral(ZR907_CLI_EXECUTABLE) : options.Program,
+        (options.ChooseLanguage ? QStringList{QStringLiteral("--lang"), QStringLiteral("1033")} : QStringList())
+            << arguments);
     TCliRun run;
     if (!process.waitForStarted(30000) || !process.waitForFinished(options.TimeoutMs)) {
         process.kill();

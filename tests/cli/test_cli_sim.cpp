@@ -294,7 +294,7 @@ TEST_P(CliFaultTest, ALoggerThatFailsGivesItsExitCode)
         {"bad-crc,cmd=download,count=always", {"download"}, 65},
         {"no-reply,cmd=writeuseroffset", {"offsets", "set", "--user", "1", "1", "1"}, 75},
         {"unplug,cmd=download,after=100", {"download"}, 74},
-        {"status,cmd=synctime,count=always", {"clock", "sync"}, 65},
+        {"status,cmd=synctime,count=always", {"clock", "sync"}, 1}, // refused, not damaged
         // One failure is resent and then succeeds (the settings through their checks again).
         {"bad-crc,cmd=readinfo,count=1", {"info"}, 0},
         {"no-reply,cmd=writeinfo,count=1", {"config", "set", "interval=30"}, 0},
@@ -404,9 +404,13 @@ TEST_F(CliSimTest, AProgramWithoutItsLanguageFilesSpeaksEnglish)
     process.start(alone, {"info"});
     ASSERT_TRUE(process.waitForFinished(60000));
     const QByteArray out = process.readAllStandardOutput();
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    EXPECT_TRUE(out.startsWith("User Name ")) << out.toStdString();
-    EXPECT_TRUE(out.contains("\nDevice DateTime ")) << out.toStdString();
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+    // The English texts built into the program, and stderr says which file was missing.
+    EXPECT_TRUE(out.startsWith("Device name ")) << out.toStdString();
+    EXPECT_TRUE(out.contains("\nDevice clock ")) << out.toStdString();
+    EXPECT_TRUE(err.startsWith("The language file could not be read")) << err.toStdString();
+    EXPECT_TRUE(err.contains(dir.filePath("SystemIni/lang/1033.ini").toUtf8())) << err.toStdString();
 }
 
 TEST_F(CliSimTest, ConfigSetChecksLikeTheSetupDialog)

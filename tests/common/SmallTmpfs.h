@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -61,6 +63,16 @@ public:
             return false;
         return filler.write(QByteArray(available - leaveFree, 'x')) == available - leaveFree && filler.flush();
     }
+
+    // The files a test left there, the filler aside.
+    QStringList Files() const
+    {
+        QStringList names = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(QStringLiteral("filler"));
+        return names;
+    }
+    // What the system says for a full disk, as the program should pass it on.
+    static QString NoSpaceText() { return QString::fromLocal8Bit(std::strerror(ENOSPC)); }
 
     bool Ok() const { return m_mounted; }
     const QString &Why() const { return m_why; }

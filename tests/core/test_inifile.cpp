@@ -190,6 +190,49 @@ TEST_F(IniFileTest, WritesKeepTheRestOfTheFile)
                                        "; trailing comment\r\n\r\n[New]\r\nk=v\r\n"));
 }
 
+// A file holding bytes the program cannot decode (a name written by an older program in a legacy
+// code page, a UTF-16 file from a Windows editor) is rewritten with only the changed line
+// changed: every other line keeps its bytes, and the file keeps its encoding and BOM.
+TEST_F(IniFileTest, LinesItDoesNotChangeKeepTheirBytes)
+{
+    const auto utf16 = [](const QString &text, bool little) {
+        QByteArray bytes(little ? "\xFF\xFE" : "\xFE\xFF");
+        for (const QChar c : text) {
+            const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+            bytes.append(little ? low : high).append(little ? high : low);
+        }
+        return bytes;
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray before, after;
+    };
+    const Case cases[] = {
+        {"GBK bytes in a comment and a value", "; \xC9\xE8\xD6\xC3\n[sys]\nName=\xB2\xE2\xCA\xD4\nLangCode=1033\n",
+         "; \xC9\xE8\xD6\xC3\n[sys]\nName=\xB2\xE2\xCA\xD4\nLangCode=2052\n"},
+        {"stray bytes, CR only, no final break", "[sys]\rLangCode=1033\rX=\x80\xFF",
+         "[sys]\rLangCode=2052\rX=\x80\xFF"},
+        {"a key added after a line without break", "[sys]\nX=\xFE", "[sys]\nX=\xFE\nNew=v\n"},
+        {"UTF-16 little-endian", utf16(QStringLiteral("[sys]\r\nLangCode=1033\r\n; 設定\r\n"), true),
+         utf16(QStringLiteral("[sys]\r\nLangCode=2052\r\n; 設定\r\n"), true)},
+        {"UTF-16 big-endian", utf16(QStringLiteral("[sys]\nLangCode=1033\n"), false),
+         utf16(QStringLiteral("[sys]\nLangCode=2052\n"), false)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Put("b.ini", c.before);
+        IniFile ini(Path("b.ini"));
+        if (c.after.contains("New=v"))
+            ASSERT_TRUE(ini.WriteString("sys", "New", "v"));
+        else
+            ASSERT_TRUE(ini.WriteInteger("sys", "LangCode", 2052));
+        ASSERT_TRUE(ini.UpdateFile()) << ini.ErrorString().toStdString();
+        EXPECT_EQ(Get("b.ini").toHex(' '), c.after.toHex(' '));
+        EXPECT_EQ(IniFile(Path("b.ini")).ReadInteger("sys", "LangCode", 0), c.after.contains("New=v") ? 0 : 2052);
+    }
+}
+
 TEST_F(IniFileTest, WrittenValuesReadBackUnchanged)
 {
     const QString values[] = {"plain",  "  outer blanks  ", "\"quoted\"", "'single'", "",

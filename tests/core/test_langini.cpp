@@ -4,8 +4,13 @@
 #include "uLangIniObj.h"
 #include "uPubShareInfo.h"
 #include "zr907_version.h"
+#include "Unprivileged.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -49,9 +54,10 @@ TEST(LangIniKeys, EveryFieldHasExactlyOneKey)
         fields.push_back(key.Field);
         EXPECT_TRUE(keys.insert(QString::fromLatin1(key.Key).toLower()).second) << key.Key;
     }
-    EXPECT_EQ(fields.size(), 125u);
-    // Holds only when no field of the object is left out of the key list.
-    EXPECT_EQ(sizeof(TLangIniObj), (fields.size() + 2) * sizeof(QString));
+    EXPECT_EQ(fields.size(), 128u);
+    // Holds only when no field of the object is left out of the key list (LangFile, Version and
+    // LoadError are the three that are no keys).
+    EXPECT_EQ(sizeof(TLangIniObj), (fields.size() + 3) * sizeof(QString));
 }
 
 TEST_F(LangIniTest, EmptyFileGivesTheEnglishDefaults)
@@ -76,19 +82,69 @@ TEST_F(LangIniTest, EmptyFileGivesTheEnglishDefaults)
     EXPECT_EQ(lang.SoftCaption, "ORBEK ZR907 Analyzer Soft(" + Version() + ")");
 }
 
-TEST_F(LangIniTest, AbsentFileLeavesEverythingEmpty)
+// Without its language file the window would show empty menus and buttons: the English texts
+// built into the program stand in, and the object says which file it could not read and why.
+TEST_F(LangIniTest, AFileThatCannotBeReadGivesTheBuiltInEnglishTexts)
 {
-    const auto share = Share(1031, nullptr);
-    const TLangIniObj lang(share.get());
-    EXPECT_EQ(lang.LangFile, share->SysIniDir + "/lang/1031.ini");
-    for (const auto &key : TLangIniObj::Keys())
-        EXPECT_TRUE((lang.*key.Field).isEmpty()) << key.Key;
-    EXPECT_TRUE(lang.Version.isEmpty());
-    EXPECT_TRUE(lang.SoftCaption.isEmpty());
+    const IniFile builtIn(TLangIniObj::BuiltInLangFile());
+    ASSERT_TRUE(builtIn.Exists()) << "lang/1033.ini is built into the program";
+    struct Case
+    {
+        const char *name;
+        int lang;
+        std::function<void()> prepare;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"a language without a file", 1041, [] {}, QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {"a folder in the file's place", 2052, [this] { ASSERT_TRUE(QDir().mkpath(Path("SystemIni/lang/2052.ini"))); },
+         QStringLiteral("not a file")},
+        {"a language folder the user may not read", 1028,
+         [this] {
+             Put("SystemIni/lang/1028.ini", "[act]\nactOpen=開啟\n");
+             ASSERT_TRUE(QFile::setPermissions(Path("SystemIni/lang"), {}));
+         },
+         QString::fromLocal8Bit(std::strerror(EACCES))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto share = Share(c.lang, nullptr);
+        // Open to the unprivileged user the language file is read as, up to what each case shuts.
+        for (const char *folder : {"", "SystemIni"})
+            ASSERT_TRUE(QFile::setPermissions(Path(folder), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                                QFileDevice::ExeOther));
+        c.prepare();
+        std::unique_ptr<TLangIniObj> lang;
+        {
+            const Unprivileged asUser;
+            lang = std::make_unique<TLangIniObj>(share.get());
+        }
+        QFile::setPermissions(Path("SystemIni/lang"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_TRUE(lang->UsesBuiltIn());
+        EXPECT_EQ(lang->LoadError,
+                  QStringLiteral("%1/lang/%2.ini: %3").arg(share->SysIniDir).arg(c.lang).arg(c.reason));
+        for (const auto &key : TLangIniObj::Keys()) {
+            if (key.Field != &TLangIniObj::SoftCaption) {
+                EXPECT_EQ(lang.get()->*key.Field,
+                          builtIn.ReadString(key.Section, key.Key, QString::fromUtf8(key.Default)))
+                    << key.Key;
+            }
+        }
+        EXPECT_FALSE(lang->mFile.isEmpty());
+        EXPECT_NE(lang->CmdFail, "Hint message not exist"); // the shipped text, not the key's default
+        EXPECT_EQ(lang->SoftCaption, builtIn.ReadString("sys", "SoftCaption", "") + "(" + Version() + ")");
+        EXPECT_TRUE(lang->BuiltInTextsNotice().endsWith(lang->LoadError));
+    }
 
+    // A file that is read says nothing; without a share object nothing is chosen or read.
+    const auto share = Share(1033, "");
+    EXPECT_FALSE(TLangIniObj(share.get()).UsesBuiltIn());
     const TLangIniObj none(nullptr);
     EXPECT_TRUE(none.LangFile.isEmpty());
     EXPECT_TRUE(none.ZRBrand.isEmpty());
+    EXPECT_FALSE(none.UsesBuiltIn());
 }
 
 TEST_F(LangIniTest, FileTextsReplaceDefaultsKeyByKey)

@@ -20,7 +20,8 @@ TEST(Manuals, ExplainEveryMessageOfTheirLanguageFile)
         "restoryfact", "DeviceNameHint",    "offSetHint",    "logIntervalHint", "offSetValueError",
         "SynChroTime", "offSetOk",          "DeleteDataOk",  "CmdRestart",      "DownLoadDataOk",
         "Analysis",    "DownLoadStartHint", "DownLoadCount", "logFileError",    "loadingFile",
-        "upChartdb",   "clearChartDB",      "tempRang",      "humiRang",        "delayHint"};
+        "upChartdb",   "clearChartDB",      "tempRang",      "humiRang",        "delayHint",
+        "notAFile",    "settingNotKept",    "portInUse"};
     // The report's own messages, in section [report].
     const char *const shownByReport[] = {"WriteError", "LimitsInverted"};
     struct Language

@@ -156,6 +156,30 @@ TEST(ComPortCmd, Acknowledgement)
     }
 }
 
+// A refusal is an acknowledgement that arrived whole (its CRC checks) with a status other than 0:
+// the logger understood and declined, which is not a damaged reply.
+TEST(ComPortCmd, Refusal)
+{
+    const QByteArray refused = TComPortCmd::BuildFrame(0x12, QByteArray(1, '\x01'));
+    QByteArray damaged = refused;
+    damaged[5] = char(damaged[5] ^ 0x01);
+    struct Case
+    {
+        const char *name;
+        QByteArray reply;
+        bool refusal;
+    };
+    for (const Case &c : {Case{"status 1", refused, true},
+                          Case{"status 2", TComPortCmd::BuildFrame(0x19, QByteArray(1, '\x02')), true},
+                          Case{"accepted", TComPortCmd::BuildFrame(0x12, QByteArray(1, '\x00')), false},
+                          Case{"CRC wrong", damaged, false},
+                          Case{"longer", refused + 'x', false},
+                          Case{"nothing", QByteArray(), false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TComPortCmd::IsRefusal(c.reply), c.refusal);
+    }
+}
+
 TEST(ComPortCmd, ConnectReply)
 {
     TComPortCmd cmd = Decoding(TComPortCmd::BuildFrame(0x22, QByteArray("\x01 Cold-1  \0", 10)));

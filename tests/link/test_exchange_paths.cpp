@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -220,7 +222,13 @@ TEST(ExchangePorts, FindingThePortCanFailInFourWays)
     };
     const Case cases[] = {
         {"no bridge", dir.filePath("no-sysfs"), {}, {LangIniObj->devNotExist}, true, {}},
-        {"the port does not open", dir.filePath("no-sysfs"), {notSerialA}, {"Open Com port Error!"}, false, {}},
+        // The classic words, then the port's own reason.
+        {"the port does not open",
+         dir.filePath("no-sysfs"),
+         {notSerialA},
+         {"Open Com port Error!\n(" + QString::fromLocal8Bit(std::strerror(ENOTTY)) + ")"},
+         false,
+         {}},
         {"a bridge without a port", sysfs.root(), {}, {kPortError}, false, {}},
         {"two bridges, the choice cancelled",
          dir.filePath("no-sysfs"),

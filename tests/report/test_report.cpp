@@ -2,6 +2,7 @@
 // chart's curves rendered back, the digest of the saved file, PDF/A with embedded fonts, the
 // sample table's pages, and a report that fails or is stopped leaving nothing behind.
 #include "FileSizeLimit.h"
+#include "SmallTmpfs.h"
 #include "ReportTestUtil.h"
 
 #include "uLogFile.h"
@@ -314,6 +315,31 @@ TEST(TripReport, FailedOrStoppedReportLeavesNothing)
     EXPECT_EQ(kept.readAll(), QByteArray("an older report"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{QStringLiteral("old.pdf")});
+}
+
+// A real disk filling up while the PDF is written, early or just before its end: the report
+// says the system's reason, never "Unknown error", and leaves no file.
+TEST(TripReport, ADiskFillingUpPartWayGivesTheSystemsReason)
+{
+    const TAnalyRec data = TripData(200);
+    TReportOptions options = Options(1033);
+    options.IncludeSamples = true;
+    QTemporaryDir sizing;
+    const QString whole = sizing.filePath(QStringLiteral("whole.pdf"));
+    ASSERT_TRUE(WriteTripReportPdf(whole, data, options).Ok());
+    const qint64 size = QFileInfo(whole).size();
+    ASSERT_GT(size, 24 * 1024);
+    for (const qint64 free : {qint64(8 * 1024), size - 8 * 1024}) {
+        SCOPED_TRACE(free);
+        SmallTmpfs disk;
+        if (!disk.Ok())
+            GTEST_SKIP() << disk.Why().toStdString();
+        ASSERT_TRUE(disk.LeaveFree(free));
+        const TReportStatus status = WriteTripReportPdf(disk.FilePath(QStringLiteral("r.pdf")), data, options);
+        EXPECT_EQ(status.Error, TReportError::CannotWrite);
+        EXPECT_EQ(status.Detail, SmallTmpfs::NoSpaceText());
+        EXPECT_TRUE(disk.Files().isEmpty()) << disk.Files().join(u' ').toStdString();
+    }
 }
 
 TEST(TripReport, Formats)

@@ -36,6 +36,8 @@ public:
     QStringList otherDialogs; // object names of other modal windows that came
     // Sees other modal windows first; true when it dealt with the window (or leaves it open).
     std::function<bool(QWidget *)> other;
+    // Sees each message box before it is answered (to keep a picture of it).
+    std::function<void(TMessageHintFrm *)> seen;
 
 private:
     void Poll()
@@ -46,6 +48,8 @@ private:
         m_last = modal;
         if (auto *box = qobject_cast<TMessageHintFrm *>(modal)) {
             texts << box->Message;
+            if (seen)
+                seen(box);
             const int answer = answers.empty() ? 1 : answers.front();
             if (!answers.empty())
                 answers.pop_front();

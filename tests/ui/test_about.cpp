@@ -1,5 +1,6 @@
 #include "ChartTestUtil.h"
 
+#include "IniFile.h"
 #include "uAbout.h"
 
 #include <QImage>
@@ -48,11 +49,13 @@ TEST_F(AboutTest, TextsComeFromTheLanguageFile)
     EXPECT_EQ(defaults.lblVersion->text(), ProgramVersionText());
     EXPECT_EQ(defaults.lblComments->text(), "");
 
-    // No language file: all four lines are empty, the version too.
+    // No language file: the English texts built into the program, and the version.
     MakeGlobals(1031, false);
-    const TAboutBoxFrm empty;
-    for (const QLabel *label : {empty.lblProduct, empty.lblVersion, empty.lblCopyright, empty.lblComments})
-        EXPECT_EQ(label->text(), "") << label->objectName().toStdString();
+    const TAboutBoxFrm builtIn;
+    const IniFile english(TLangIniObj::BuiltInLangFile());
+    EXPECT_EQ(builtIn.lblProduct->text(), english.ReadString("sys", "ZRBrand", "?"));
+    EXPECT_EQ(builtIn.lblVersion->text(), ProgramVersionText());
+    EXPECT_EQ(builtIn.lblCopyright->text(), english.ReadString("sys", "ZRCopyright", "?"));
 }
 
 TEST_F(AboutTest, LayoutAndPicture)

@@ -70,6 +70,7 @@ TEST_F(HelpTest, F1OpensThePdfOrShowsTheManualItself)
         {"a language without help falls back to English", 1031, false, true, true, true, nullptr, "English manual"},
         {"nothing installed", 1033, false, true, true, false, nullptr, "Help/en.md"},
     };
+    ModalAnswerer answerer; // a language without a file is told once the window shows
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CloseWindow(); // before sys.ini is written: closing writes it too
@@ -85,6 +86,10 @@ TEST_F(HelpTest, F1OpensThePdfOrShowsTheManualItself)
         }
         WriteSysIni(c.lang);
         OpenWindow();
+        if (c.lang == 1031) { // the run speaks English, and says so first
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return !answerer.texts.isEmpty() && !QApplication::activeModalWidget(); }, 5000));
+        }
         const QList<QUrl> opened = PressF1(c.viewerOpens, c.viewerRegistered);
         if (c.opened) {
             ASSERT_EQ(opened.size(), 1);

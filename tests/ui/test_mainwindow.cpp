@@ -63,13 +63,23 @@ TEST_F(MainWindowTest, TextsAndLanguageRulesFollowTheLanguageOfTheRun)
          "The language switching,the next time you start after effect", "DisConn"},
         {2052, "memLangcn", "Zr907CN.PDF", "打开", "确定要退出程序吗 ?", "语言切换,下次启动后生效!", "断开"},
         {1028, "memLangTw", "Zr907TW.PDF", "開啟", "確定要退出程式嗎 ?", "語言切換,下次啟動後生效!", "斷開"},
-        {1031, nullptr, nullptr, "", nullptr, nullptr, ""},
+        // No language file: the built-in English texts, and the whole run speaks English.
+        {1031, "memLangEng", "Zr907EN.PDF", "Open", "Are you sure exit program ?",
+         "The language switching,the next time you start after effect", "DisConn"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lang);
         WriteSysIni(c.lang);
-        OpenWindow();
-        ASSERT_FALSE(window->StartFailed());
+        {
+            ModalAnswerer told; // which language file could not be read, once the window shows
+            OpenWindow();
+            ASSERT_FALSE(window->StartFailed());
+            if (c.lang == 1031) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !told.texts.isEmpty(); }, 5000));
+                EXPECT_TRUE(told.texts[0].contains(ProgramDir() + "SystemIni/lang/1031.ini"))
+                    << told.texts[0].toStdString();
+            }
+        }
 
         QStringList pressed;
         for (QAction *button : {window->memLangcn, window->memLangTw, window->memLangEng})
@@ -80,15 +90,10 @@ TEST_F(MainWindowTest, TextsAndLanguageRulesFollowTheLanguageOfTheRun)
         EXPECT_EQ(window->actOpen->text(), QString::fromUtf8(c.openCaption));
         EXPECT_EQ(window->windowTitle(), LangIniObj->SoftCaption);
         EXPECT_EQ(window->staConnHint->text(), QString::fromUtf8(c.connState));
-        if (c.lang == 1031) {
-            // No language file: every text of the file is empty.
-            EXPECT_EQ(window->windowTitle(), "");
-            EXPECT_EQ(window->menuFile->title(), "");
-        } else {
-            EXPECT_FALSE(window->windowTitle().isEmpty());
-            EXPECT_EQ(window->stahelpHint->text(), LangIniObj->HelpHint);
-            EXPECT_EQ(window->staCompanyHint->text(), LangIniObj->ZRCopyright);
-        }
+        EXPECT_FALSE(window->windowTitle().isEmpty());
+        EXPECT_FALSE(window->menuFile->title().isEmpty());
+        EXPECT_EQ(window->stahelpHint->text(), LangIniObj->HelpHint);
+        EXPECT_EQ(window->staCompanyHint->text(), LangIniObj->ZRCopyright);
 
         // The language menu: the choice is kept for the next start, the message says so, and
         // the button of the language in use stays pressed.
@@ -98,7 +103,7 @@ TEST_F(MainWindowTest, TextsAndLanguageRulesFollowTheLanguageOfTheRun)
             QTest::qWait(100);
             EXPECT_EQ(PubShareInfo->NextLangCode, 1033);
             EXPECT_EQ(answerer.texts, c.langMessage ? QStringList{QString::fromUtf8(c.langMessage)} : QStringList{});
-            EXPECT_EQ(window->memLangEng->isChecked(), c.lang == 1033);
+            EXPECT_EQ(window->memLangEng->isChecked(), QLatin1String(c.pressed) == QLatin1String("memLangEng"));
             EXPECT_EQ(window->actOpen->text(), QString::fromUtf8(c.openCaption));
         }
 
@@ -378,8 +383,8 @@ TEST_F(SaveOpenTest, FilesThatCannotBeReadAddNothing)
     struct Case
     {
         const char *name;
-        QByteArray content; // empty: the path is a folder, which cannot be opened as a file
-        bool invalid;       // the language file's logFileError text; otherwise the reason
+        QByteArray content; // empty: the path is a folder, which is not a file
+        bool invalid;       // the language file's logFileError text; otherwise "... is not a file."
     };
     QByteArray wrongType = EncodeLogFile(SampleDataSet(3, 1, "X"));
     wrongType[2] = 2;
@@ -401,7 +406,7 @@ TEST_F(SaveOpenTest, FilesThatCannotBeReadAddNothing)
         if (c.invalid)
             EXPECT_EQ(answerer.texts.front(), LangIniObj->logFileError);
         else
-            EXPECT_TRUE(answerer.texts.front().startsWith("Cannot open")) << answerer.texts.front().toStdString();
+            EXPECT_EQ(answerer.texts.front(), openPath + " is not a file.");
         EXPECT_FALSE(window->ChartView->HasDataSet(c.name));
         EXPECT_EQ(window->ChartView->CurrentDataSet(), nullptr);
         EXPECT_FALSE(MessageHintFrm && MessageHintFrm->isVisible()) << "the status window is closed";
