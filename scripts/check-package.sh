@@ -164,7 +164,7 @@ env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_
             [ -n "$id" ] && break
             sleep 0.2
         done
-        [ -n "$id" ] && xprop -id "$id" WM_CLASS _NET_WM_ICON _KDE_NET_WM_DESKTOP_FILE | cut -c1-200 >"$2"
+        [ -n "$id" ] && { xprop -id "$id" WM_CLASS; xprop -id "$id" _NET_WM_ICON | head -n 1; } >"$2"
         kill -TERM $pid
         wait $pid' _ "$root/usr/bin/ZR907ABC" "$props" || fail "the program did not run on an X display"
 [ -s "$props" ] || fail "no window of the program appeared on the X display"

@@ -21,6 +21,7 @@
 #include <QTextDocumentFragment>
 #include <QTextFragment>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QUrl>
 
@@ -119,6 +120,18 @@ int PageAt(qreal y, qreal pageHeight)
     return static_cast<int>(y / pageHeight);
 }
 
+// The span a block's lines take in the layout. Not its bounding rectangle: a line that did not
+// fit on a page is moved to the next, while the block stays where it began.
+std::pair<qreal, qreal> LinesExtent(const QTextBlock &block, const QAbstractTextDocumentLayout *layout)
+{
+    const qreal origin = layout->blockBoundingRect(block).top();
+    const QTextLayout *lines = block.layout();
+    if (!lines || lines->lineCount() == 0)
+        return {origin, origin};
+    const QTextLine last = lines->lineAt(lines->lineCount() - 1);
+    return {origin + lines->lineAt(0).y(), origin + last.y() + last.height()};
+}
+
 // The span a table row's text takes in the layout: from the top of its cells' first lines to
 // the bottom of their last ones.
 std::pair<qreal, qreal> RowExtent(const QTextTable *table, int row, const QAbstractTextDocumentLayout *layout)
@@ -131,9 +144,9 @@ std::pair<qreal, qreal> RowExtent(const QTextTable *table, int row, const QAbstr
             continue;
         const QTextBlock last = cell.lastCursorPosition().block();
         for (QTextBlock block = cell.firstCursorPosition().block(); block.isValid(); block = block.next()) {
-            const QRectF rect = layout->blockBoundingRect(block);
-            top = std::min(top, rect.top());
-            bottom = std::max(bottom, rect.bottom());
+            const auto [lineTop, lineBottom] = LinesExtent(block, layout);
+            top = std::min(top, lineTop);
+            bottom = std::max(bottom, lineBottom);
             if (block == last)
                 break;
         }
@@ -166,9 +179,53 @@ void SplitTable(QTextTable *table, int row)
     table->removeRows(row, rows - row);
 }
 
-// Lays doc out on the pages of device (A4 with 2 cm margins) and keeps every table row on one
-// page: a row that would run over a page's end starts the next page, as the first row of the
-// table's continuation under the repeated heading. A row taller than a page is left to break.
+// The first table row of doc that would run over a page's end moves to a new page, as the first
+// row of its table's continuation under the repeated heading. A row taller than a page is left
+// to break. False when every row fits.
+bool MoveOneSplitRow(QTextDocument *doc, qreal pageHeight, qreal usableHeight)
+{
+    const QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    for (QTextFrame *frame : doc->rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table)
+            continue;
+        for (int row = 1; row < table->rows(); ++row) {
+            const auto [top, bottom] = RowExtent(table, row, layout);
+            if (bottom - top < usableHeight && PageAt(top, pageHeight) != PageAt(bottom - 0.5, pageHeight)) {
+                SplitTable(table, row);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The first heading of doc left alone at a page's foot, with what it heads on the next page,
+// starts that page instead. False when there is none.
+bool MoveOneLoneHeading(QTextDocument *doc, qreal pageHeight)
+{
+    const QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (format.headingLevel() == 0 || (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+            continue;
+        QTextBlock next = block.next();
+        while (next.isValid() && next.text().isEmpty())
+            next = next.next();
+        if (!next.isValid())
+            return false;
+        if (PageAt(LinesExtent(block, layout).first, pageHeight) <
+            PageAt(LinesExtent(next, layout).first, pageHeight)) {
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            QTextCursor(block).setBlockFormat(format);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Lays doc out on the pages of device (A4 with 2 cm margins), keeping every table row on one
+// page and every heading with what follows it.
 void PaginateManual(QTextDocument *doc, const QPagedPaintDevice *device)
 {
     doc->documentLayout()->setPaintDevice(const_cast<QPagedPaintDevice *>(device));
@@ -179,28 +236,12 @@ void PaginateManual(QTextDocument *doc, const QPagedPaintDevice *device)
     doc->setPageSize(page);
     const qreal usable = page.height() - 2 * root.margin();
 
-    // Each split moves text down only, so this ends; the bound is for safety alone.
-    for (int splits = 0; splits < 10000;) {
-        QAbstractTextDocumentLayout *layout = doc->documentLayout();
-        layout->documentSize(); // lays the whole document out
-        bool split = false;
-        for (QTextFrame *frame : doc->rootFrame()->childFrames()) {
-            auto *table = qobject_cast<QTextTable *>(frame);
-            if (!table)
-                continue;
-            for (int row = 1; row < table->rows() && !split; ++row) {
-                const auto [top, bottom] = RowExtent(table, row, layout);
-                if (bottom - top < usable && PageAt(top, page.height()) != PageAt(bottom - 0.5, page.height())) {
-                    SplitTable(table, row);
-                    split = true;
-                }
-            }
-            if (split)
-                break;
-        }
-        if (!split)
+    // Each step moves text down only, and a heading moves once, so this ends; the bound is for
+    // safety alone.
+    for (int steps = 0; steps < 10000; ++steps) {
+        doc->documentLayout()->documentSize(); // lays the whole document out
+        if (!MoveOneSplitRow(doc, page.height(), usable) && !MoveOneLoneHeading(doc, page.height()))
             return;
-        ++splits;
     }
 }
 

@@ -197,6 +197,13 @@ TEST_F(HelpTest, HelpPdfsKeepWordsOptionNamesAndTableRowsWhole)
             meaning += " word";
         md += "| message " + QByteArray::number(row) + " | " + meaning + " R" + QByteArray::number(row) + "end |\n";
     }
+    // Sections of different lengths, so that some heading would fall at a page's foot.
+    for (int section = 1; section <= 30; ++section) {
+        md += "\n## Section " + QByteArray::number(section) + "\n\n";
+        for (int line = 0; line < 3 + section % 11; ++line)
+            md += "Some words to fill a line of the section's text, and then some more of them. ";
+        md += "\n";
+    }
     PutFile("Help/en.md", md);
     QTextDocument doc;
     ASSERT_TRUE(LoadManual(&doc, ProgramDir() + "Help/en.md", 500));
@@ -235,6 +242,12 @@ TEST_F(HelpTest, HelpPdfsKeepWordsOptionNamesAndTableRowsWhole)
         if (!begins.isEmpty()) {
             EXPECT_TRUE(pageText.contains("Meaning")) << "no heading above the rows";
         }
+        // The page's last line of text (before its number) is no heading.
+        QStringList lines = pageText.split('\n', Qt::SkipEmptyParts);
+        while (!lines.isEmpty() && QRegularExpression("^\\s*\\d*\\s*\\f?$").match(lines.back()).hasMatch())
+            lines.removeLast();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_FALSE(lines.back().startsWith("Section ")) << "a heading alone at the page's foot";
         rowsSeen += begins.size();
     }
     EXPECT_EQ(rowsSeen, 80);
