@@ -168,7 +168,7 @@ qint64 AnnouncedTotal(const QByteArray &reply)
 } // namespace
 
 // Reads a data set as the window's Open does; the message is printed on failure.
-int OpenDataSet(const TCliContext &ctx, const QString &path, TAnalyRec *set)
+int OpenDataSet(const TCliContext &ctx, const QString &path, TAnalyRec *set, QByteArray *fileSha256)
 {
     if (!QFileInfo::exists(path)) {
         PrintMessage(FormatText(ctx.Texts.fileMissing, {path}));
@@ -186,6 +186,8 @@ int OpenDataSet(const TCliContext &ctx, const QString &path, TAnalyRec *set)
         return exNoInput;
     }
     *set = std::move(contents.DataSet);
+    if (fileSha256)
+        *fileSha256 = contents.Sha256;
     ComputeStatistics(*set); // what is stored describes the last view of it, not the file
     return exOk;
 }

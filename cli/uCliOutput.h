@@ -24,8 +24,8 @@ QString TimeText(TDateTime value);
 // A value with one decimal ("#0.0", "." whatever the locale) as a JSON number.
 QJsonValue OneDecimal(double value);
 
-// Writes `bytes` to a new file through QSaveFile, or to stdout for "-". A file that exists is
-// left as it is (exCantCreate); a failed write leaves nothing behind (exIoErr). The message is
+// Writes `bytes` to a new file (SaveNewFile), or to stdout for "-". A file that exists is left
+// as it is (exCantCreate); a failed write leaves nothing behind (exIoErr). The message is
 // printed.
 int WriteNewFile(const QString &path, const QByteArray &bytes, const TCliTexts &texts);
 // Whether `path` is taken already (a dangling link too); prints the refusal when it is.

@@ -61,7 +61,8 @@ int RunReport(const TCliContext &ctx)
         return exCantCreate;
     const QString path = args.Operands.value(0);
     TAnalyRec set;
-    if (const int result = OpenDataSet(ctx, path, &set))
+    QByteArray fileSha256;
+    if (const int result = OpenDataSet(ctx, path, &set, &fileSha256))
         return result;
 
     // The limits last used for this logger (kept by the window), then those given here.
@@ -85,6 +86,13 @@ int RunReport(const TCliContext &ctx)
     }
     if (!humidity) // a ZR907A measures no humidity: the dialog offers no such limits
         settings.Limits.HumiHigh = settings.Limits.HumiLow = std::nullopt;
+    const TLangIniObj &lang = CliLang();
+    TReportOptions options;
+    options.Texts = LoadReportTexts(lang.LangFile);
+    if (LimitsInverted(settings.Limits)) {
+        PrintMessage(options.Texts.LimitsInverted);
+        return exRefused;
+    }
     if (args.Has(QStringLiteral("--energy"))) {
         const std::optional<double> energy = Number(args, "--energy");
         if (!energy)
@@ -96,9 +104,6 @@ int RunReport(const TCliContext &ctx)
         settings.ActivationEnergy = *energy;
     }
 
-    const TLangIniObj &lang = CliLang();
-    TReportOptions options;
-    options.Texts = LoadReportTexts(lang.LangFile);
     options.Trip.Range = range;
     options.Trip.Limits = settings.Limits;
     options.Trip.ActivationEnergy = settings.ActivationEnergy;
@@ -108,6 +113,7 @@ int RunReport(const TCliContext &ctx)
     options.Company = lang.ZRCopyright;
     options.Program = lang.SoftCaption;
     options.SourceName = QFileInfo(path).fileName();
+    options.FileSha256 = fileSha256;
     // Checked once more: the report replaces a file that appeared meanwhile only once complete.
     if (RefuseExisting(pdf))
         return exCantCreate;

@@ -1,5 +1,7 @@
 #include "uHelpManual.h"
 
+#include "uSaveBytes.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QColor>
@@ -13,7 +15,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -326,10 +327,10 @@ bool PrintManualPdf(QTextDocument *doc, const QString &pdfFile, const QString &t
         PaintManualPages(doc, &painter, &writer);
         painter.end();
     }
-    QSaveFile out(pdfFile);
-    if (buffer.data().isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(buffer.data()) < 0 || !out.commit()) {
+    QString reason = QStringLiteral("the PDF could not be drawn");
+    if (buffer.data().isEmpty() || !SaveBytes(pdfFile, buffer.data(), &reason)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(pdfFile, out.errorString());
+            *error = QStringLiteral("%1: %2").arg(pdfFile, reason);
         return false;
     }
     return true;
