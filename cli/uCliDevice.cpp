@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -221,13 +220,13 @@ int RunOffsetsSet(const TCliContext &ctx)
         PrintMessage(QStringLiteral("offsets set needs exactly one of --user and --factory"));
         return exUsage;
     }
-    // The characters the offset fields accept, forming one decimal number.
-    static const QRegularExpression number(QStringLiteral("^-?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    for (const QString &text : ctx.Args.Operands)
-        if (!number.match(text).hasMatch()) {
-            PrintMessage(QStringLiteral("zr907: an offset is a decimal number, not %1").arg(text));
-            return exUsage;
-        }
+    // The dialog's check first, so nothing is asked for an offset that will not be written: a text
+    // that is not a number is refused with the range message, an empty one keeps its channel.
+    const TOffsetCheck check = CheckOffsets(ctx.Args.Operands[0], ctx.Args.Operands[1], ctx.Args.Operands[2]);
+    if (!check.Ok) {
+        PrintMessage(check.Message(CliLang()));
+        return exRefused;
+    }
     if (factory) {
         const QString fromEnvironment = QStringLiteral("ZR907_ACCESS_WORD");
         const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -244,11 +243,6 @@ int RunOffsetsSet(const TCliContext &ctx)
             PrintMessage(WrongAccessWordText());
             return exNoPerm;
         }
-    }
-    const TOffsetCheck check = CheckOffsets(ctx.Args.Operands[0], ctx.Args.Operands[1], ctx.Args.Operands[2]);
-    if (!check.Ok) {
-        PrintMessage(check.Message(CliLang()));
-        return exRefused;
     }
     const std::array<double, 3> values = check.Values;
 
