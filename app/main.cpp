@@ -1,3 +1,5 @@
+#include "uCommandLine.h"
+#include "uDesktopIdentity.h"
 #include "uDeviceSetup.h"
 #include "uFastOffset.h"
 #include "uMain.h"
@@ -6,7 +8,10 @@
 #include "uQtTranslations.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTimer>
+
+#include <cstdio>
 
 #ifdef Q_OS_UNIX
 #include <QSocketNotifier>
@@ -52,8 +57,25 @@ void EndOnStopSignals(QApplication &app)
 
 int main(int argc, char **argv)
 {
+    const QString program = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QString();
+    // --help and --version answer before Qt looks for a display, so they work over ssh too.
+    const TCommandLine early = ParseCommandLine(ArgumentList(argc, argv));
+    if (early.Action == TCommandLine::TAction::Help || early.Action == TCommandLine::TAction::Version) {
+        const QString text =
+            early.Action == TCommandLine::TAction::Help ? CommandLineUsage(program) : CommandLineVersion(program);
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 74;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("ZR907ABC"));
+    ApplyDesktopIdentity();
+    // Qt has taken its own options (-platform, -style, ...) out by now: the rest is ours.
+    const TCommandLine line = ParseCommandLine(QApplication::arguments());
+    if (line.Action == TCommandLine::TAction::UsageError) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", qPrintable(program),
+                     qPrintable(line.Error), qPrintable(program));
+        return 64;
+    }
 #ifdef Q_OS_UNIX
     EndOnStopSignals(app);
 #endif
@@ -73,7 +95,7 @@ int main(int argc, char **argv)
             mainFrm.showMaximized();
             // Data files handed over by the desktop (a double-clicked *.log) open once the
             // window is up, each as Open would.
-            const QStringList files = QApplication::arguments().mid(1);
+            const QStringList files = line.Files;
             if (!files.isEmpty()) {
                 QTimer::singleShot(0, &mainFrm, [&mainFrm, files] {
                     for (const QString &file : files)

@@ -30,19 +30,25 @@ install(FILES ${ZR907_PKG_BUILD}/sys.ini DESTINATION ${CMAKE_INSTALL_DATADIR}/zr
 add_executable(zr907-svgpng ${ZR907_PKG_DIR}/zr907-svgpng.cpp)
 target_link_libraries(zr907-svgpng PRIVATE Qt6::Gui Qt6::Svg)
 set_target_properties(zr907-svgpng PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
-set(ZR907_ICON_SVG ${ZR907_PKG_DIR}/${ZR907_APP_ID}.svg)
+# The program's icon (apps) and its data sets' file type icon (mimetypes).
 set(ZR907_ICON_OUTPUTS)
-foreach(size 48 256)
-  set(png ${ZR907_PKG_BUILD}/icons/${size}x${size}/${ZR907_APP_ID}.png)
-  add_custom_command(OUTPUT ${png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZR907_PKG_BUILD}/icons/${size}x${size}
-    COMMAND zr907-svgpng ${ZR907_ICON_SVG} ${size} ${png}
-    DEPENDS zr907-svgpng ${ZR907_ICON_SVG}
-    COMMENT "Icon ${size}x${size}")
-  list(APPEND ZR907_ICON_OUTPUTS ${png})
-  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+foreach(icon ${ZR907_APP_ID}:apps application-x-zr907-log:mimetypes)
+  string(REPLACE ":" ";" icon ${icon})
+  list(GET icon 0 name)
+  list(GET icon 1 context)
+  set(svg ${ZR907_PKG_DIR}/${name}.svg)
+  foreach(size 48 256)
+    set(png ${ZR907_PKG_BUILD}/icons/${size}x${size}/${name}.png)
+    add_custom_command(OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${ZR907_PKG_BUILD}/icons/${size}x${size}
+      COMMAND zr907-svgpng ${svg} ${size} ${png}
+      DEPENDS zr907-svgpng ${svg}
+      COMMENT "Icon ${name} ${size}x${size}")
+    list(APPEND ZR907_ICON_OUTPUTS ${png})
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/${context})
+  endforeach()
+  install(FILES ${svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/${context})
 endforeach()
-install(FILES ${ZR907_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 install(FILES ${ZR907_PKG_DIR}/${ZR907_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ZR907_PKG_DIR}/${ZR907_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -89,9 +95,13 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Connects to ZR907A, ZR907B and ZR907C data loggers through their USB serial\n\
 bridge, reads and changes their settings, downloads every logged sample, shows\n\
 each data set as a table and as a chart with statistics, saves and opens data\n\
-set files, exports CSV, text and pictures and prints. English, Simplified\n\
-Chinese and Traditional Chinese user interface and manuals. Includes zr907-sim,\n\
-an emulated logger on a pseudo-terminal for trying the program without one.")
+set files, exports CSV, text and pictures and prints. A trip report makes a\n\
+PDF of a data set for handing on: statistics, mean kinetic temperature, the\n\
+chart, alarm excursions and a verdict. The command-line program zr907 does\n\
+the same from scripts and terminals: logger settings, clock, offsets, erase,\n\
+download, export and reports, with JSON output. English, Simplified Chinese\n\
+and Traditional Chinese user interface and manuals. Includes zr907-sim, an\n\
+emulated logger on a pseudo-terminal for trying the programs without one.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -206,9 +206,14 @@ bool ShootLanguage(int langCode, const QString &langDir, const QString &outDir)
     if (langCode == LangSimplifiedChinese) {
         window->actFastOffSet->trigger();
         QTest::qWait(500);
-        if (window->FastOffsetFrm)
-            ok = SavePng(window->FastOffsetFrm->grab(), outDir + QStringLiteral("/calibration.png")) && ok;
-        else
+        if (window->FastOffsetFrm) {
+            // As high as its controls need: at its opening size the window is taller than they
+            // are, and the rest would print as an empty grey band above the status bar.
+            QWidget *frame = window->FastOffsetFrm;
+            frame->resize(frame->width(), frame->sizeHint().height());
+            QTest::qWait(300);
+            ok = SavePng(frame->grab(), outDir + QStringLiteral("/calibration.png")) && ok;
+        } else
             ok = Fail(QStringLiteral("the calibration window did not open"));
     }
 

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it as a user's machine would meet it:
-#   - lintian finds no errors; the desktop entry and the AppStream metadata validate;
+#   - lintian finds no errors and no missing hardening (Debian's dpkg-buildflags); the desktop
+#     entry and the AppStream metadata validate; the description names every program;
 #   - the package holds the programs, language files, help PDFs, icons, file type and udev rule;
+#     its postinst touches udev only where udevd runs;
+#   - ZR907ABC answers --help and --version without a display, and its window on an X display
+#     carries its icon and the window class its desktop entry names;
 #   - the program started from the unpacked package (its own temporary root, HOME and XDG
 #     folders temporary, no display) finds its language file and help in the share folder,
 #     writes its settings into the user's configuration folder in the user's language, and
@@ -11,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 
-bash scripts/deps.sh dpkg-dev file lintian desktop-file-utils appstream poppler-utils
+bash scripts/deps.sh dpkg-dev file lintian desktop-file-utils appstream poppler-utils xvfb xauth x11-utils
 bash scripts/package.sh "$build"
 deb=$(ls "$build"/zr907_*.deb)
 
@@ -24,7 +28,17 @@ echo "== lintian"
 # Errors fail the check; warnings are shown for the record.
 lintian_user=()
 [ "$(id -u)" -eq 0 ] && lintian_user=(--allow-root)
-lintian "${lintian_user[@]}" --fail-on error --tag-display-limit 0 "$deb"
+lintian_out=$(lintian "${lintian_user[@]}" -I --fail-on error --tag-display-limit 0 "$deb") ||
+    { echo "$lintian_out"; fail "lintian found errors"; }
+echo "$lintian_out"
+# Fortified functions, stack protector, relro and bindnow, as Debian's own packages have them.
+if grep -q 'hardening-' <<<"$lintian_out"; then
+    fail "the programs lack Debian's hardening: $(grep 'hardening-' <<<"$lintian_out" | tr '\n' ' ')"
+fi
+description=$(dpkg-deb -f "$deb" Description)
+for words in 'zr907' 'trip report' 'zr907-sim'; do
+    grep -qi -- "$words" <<<"$description" || fail "the package's description does not mention $words"
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zr907-pkg.XXXXXX")
 app_pid=""
@@ -53,6 +67,8 @@ for f in usr/bin/ZR907ABC usr/bin/zr907-sim \
     usr/share/icons/hicolor/scalable/apps/com.orbek.zr907.svg \
     usr/share/icons/hicolor/48x48/apps/com.orbek.zr907.png \
     usr/share/icons/hicolor/256x256/apps/com.orbek.zr907.png \
+    usr/share/icons/hicolor/scalable/mimetypes/application-x-zr907-log.svg \
+    usr/share/icons/hicolor/48x48/mimetypes/application-x-zr907-log.png \
     usr/share/mime/packages/com.orbek.zr907.xml usr/lib/udev/rules.d/70-zr907.rules \
     usr/share/doc/zr907/copyright; do
     [ -e "$root/$f" ] || fail "the package lacks /$f"
@@ -65,6 +81,10 @@ if [ -e "$root/usr/bin/zr907" ]; then
     [ -e "$share/man/man1/zr907.1.gz" ] || fail "zr907 is packaged without its manual page"
 fi
 [[ $(dpkg-deb -f "$deb" Depends) == *qt6-qpa-plugins* ]] || fail "Depends lacks the Qt platform plugins"
+grep -q '<icon name="application-x-zr907-log"/>' "$share/mime/packages/com.orbek.zr907.xml" ||
+    fail "the file type does not name its icon"
+dpkg-deb -e "$deb" "$work/control"
+grep -q '\[ -S /run/udev/control \]' "$work/control/postinst" || fail "the postinst does not look for udevd first"
 # The manuals' text comes back from the PDFs, Chinese included.
 pdf_has() { pdftotext "$share/zr907/help/$1" - | grep -c "$2" >/dev/null; }
 pdf_has Zr907EN.PDF 'Troubleshooting' || fail "English help PDF without its text"
@@ -126,5 +146,31 @@ if [ -e "$root/usr/bin/zr907" ]; then
     [ "$code" -eq 69 ] || fail "zr907 info without a logger ended with $code, not 69"
     [[ $message == *未找到* ]] || fail "installed zr907 did not speak its language file: $message"
 fi
+
+echo "== ZR907ABC on the command line and on an X display"
+# No display at all: --help and --version still answer, on stdout.
+help=$(env -i PATH=/usr/bin:/bin HOME="$home" "$root/usr/bin/ZR907ABC" --help) || fail "ZR907ABC --help failed"
+[[ $help == "Usage: ZR907ABC "* ]] || fail "ZR907ABC --help: $help"
+version=$(env -i PATH=/usr/bin:/bin HOME="$home" "$root/usr/bin/ZR907ABC" --version) || fail "ZR907ABC --version failed"
+[[ $version == "ZR907ABC "[0-9]* ]] || fail "ZR907ABC --version: $version"
+# On a virtual X server (no window manager): the window's class and icon properties.
+props="$work/window-properties"
+env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$work/runtime" LANG=C.UTF-8 \
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+        "$1" & pid=$!
+        for _ in $(seq 150); do
+            id=$(xwininfo -root -tree | awk "/\"ZR907ABC\" \"ZR907ABC\"/ && /[0-9]+x[0-9]+/ { print \$1; exit }")
+            [ -n "$id" ] && break
+            sleep 0.2
+        done
+        [ -n "$id" ] && { xprop -id "$id" WM_CLASS; xprop -id "$id" _NET_WM_ICON | head -n 1; } >"$2"
+        kill -TERM $pid
+        wait $pid' _ "$root/usr/bin/ZR907ABC" "$props" || fail "the program did not run on an X display"
+[ -s "$props" ] || fail "no window of the program appeared on the X display"
+cat "$props"
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$share/applications/com.orbek.zr907.desktop")
+grep -q "^WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" "$props" || fail "the window's class is not $wm_class"
+grep -q '^_NET_WM_ICON(CARDINAL) = ' "$props" || fail "the window has no icon"
 
 echo "check-package: $deb is fine"

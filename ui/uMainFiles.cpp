@@ -4,6 +4,7 @@
 
 #include "uBusyCursor.h"
 #include "uDataSetName.h"
+#include "uDialogFolder.h"
 #include "uLangIniObj.h"
 #include "uLogFile.h"
 #include "uMainStyle.h"
@@ -52,7 +53,7 @@ void TMainFrm::actSaveExecute()
     if (!dataSet)
         return;
     const QString folder = DataFolder();
-    QDir().mkpath(folder);
+    const TDialogFolder shown(folder); // made when the data set is saved there, not before
     const QString path = ChooseSaveFile ? ChooseSaveFile(folder, ChartView->CurrentName) : QString();
     if (!path.isEmpty()) {
         const TLogFileStatus status = SaveLogFile(path, *dataSet);
@@ -74,7 +75,7 @@ void TMainFrm::actSaveExecute()
 void TMainFrm::actOpenExecute()
 {
     ShowDataView(0);
-    const QString path = ChooseOpenFile ? ChooseOpenFile(DataFolder()) : QString();
+    const QString path = ChooseOpenFile ? ChooseOpenFile(FolderToOpenFrom(DataFolder())) : QString();
     if (path.isEmpty()) {
         RefreshChart();
         return;

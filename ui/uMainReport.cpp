@@ -2,6 +2,7 @@
 // force) as a PDF, or in the print preview, from which it can also be printed.
 #include "uMain.h"
 
+#include "uDialogFolder.h"
 #include "uLangIniObj.h"
 #include "uMessageHint.h"
 #include "uPubShareInfo.h"
@@ -116,7 +117,7 @@ void TMainFrm::actReportExecute()
 
     dialog.OnSave = [&] {
         const QString folder = DataFolder();
-        QDir().mkpath(folder);
+        const TDialogFolder shown(folder); // made when the report is written there, not before
         const QString path =
             ChooseReportFile ? ChooseReportFile(&dialog, folder, ProposedReportName(setName)) : QString();
         if (path.isEmpty())

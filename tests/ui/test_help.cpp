@@ -9,6 +9,8 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -199,6 +201,108 @@ TEST_F(HelpTest, ManualPicturesAreNarrowedToThePageKeepingTheirShape)
     QString error;
     EXPECT_FALSE(LoadManual(&doc, ProgramDir() + "Help/none.md", 500, &error));
     EXPECT_TRUE(error.contains("none.md"));
+}
+
+namespace {
+
+// The text of pages first..last of a PDF, as a viewer's search or copy sees it.
+QString PdfText(const QString &pdf, int first = 0, int last = 0)
+{
+    QStringList args;
+    if (first > 0)
+        args << "-f" << QString::number(first) << "-l" << QString::number(last);
+    QProcess run;
+    run.start("pdftotext", args << pdf << "-");
+    if (!run.waitForFinished(60000) || run.exitCode() != 0)
+        return QStringLiteral("pdftotext failed: ") + run.errorString();
+    return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+int PdfPages(const QString &pdf)
+{
+    QProcess run;
+    run.start("pdfinfo", {pdf});
+    run.waitForFinished(60000);
+    const QRegularExpressionMatch pages = QRegularExpression("^Pages:\\s+(\\d+)", QRegularExpression::MultilineOption)
+                                              .match(QString::fromUtf8(run.readAllStandardOutput()));
+    return pages.hasMatch() ? pages.captured(1).toInt() : 0;
+}
+
+} // namespace
+
+TEST_F(HelpTest, HelpPdfsKeepWordsOptionNamesAndTableRowsWhole)
+{
+    // Words with fi/ffi/fl, option names all along the lines (so some fall at a line's end),
+    // and a long table whose rows span several lines (so some would cross a page's end).
+    QByteArray md = "# Manual\n\n";
+    for (int i = 0; i < 40; ++i)
+        md += "The file office flow" + QByteArray(i % 7, 'x') + " takes `--port PATH` and --lang " +
+              QByteArray::number(i) + " or -o out.pdf; ";
+    // Narrow cells of command lines, where the options fall at the ends of the cells' lines.
+    md += "\n\n| Command | What it does |\n|---|---|\n";
+    for (int i = 0; i < 20; ++i)
+        md += "| `zr907 " + QByteArray(i, 'x') + " [--csv F] [--txt F] [--json F]` | exports |\n";
+    md += "\n\n| Message | Meaning |\n|---|---|\n";
+    for (int row = 10; row < 90; ++row) {
+        QByteArray meaning = "R" + QByteArray::number(row) + "begin";
+        for (int word = 0; word < (row % 5) * 12; ++word)
+            meaning += " word";
+        md += "| message " + QByteArray::number(row) + " | " + meaning + " R" + QByteArray::number(row) + "end |\n";
+    }
+    // Sections of different lengths, so that some heading would fall at a page's foot.
+    for (int section = 1; section <= 30; ++section) {
+        md += "\n## Section " + QByteArray::number(section) + "\n\n";
+        for (int line = 0; line < 3 + section % 11; ++line)
+            md += "Some words to fill a line of the section's text, and then some more of them. ";
+        md += "\n";
+    }
+    PutFile("Help/en.md", md);
+    QTextDocument doc;
+    ASSERT_TRUE(LoadManual(&doc, ProgramDir() + "Help/en.md", 500));
+    const QString pdf = ProgramDir() + "Help/Zr907EN.PDF";
+    QString error;
+    ASSERT_TRUE(PrintManualPdf(&doc, pdf, "Manual", {"DejaVu Sans", "WenQuanYi Micro Hei"}, &error))
+        << error.toStdString();
+
+    const QString text = PdfText(pdf);
+    ASSERT_FALSE(text.startsWith("pdftotext failed")) << text.toStdString();
+    const QString words = text.simplified(); // lines joined
+    EXPECT_EQ(words.count("file office flow"), 40) << "ligatures or lost letters";
+    EXPECT_FALSE(text.contains(QRegularExpression("[\\x{FB00}-\\x{FB06}]"))) << "ligatures in the text";
+    EXPECT_EQ(words.count("--port PATH"), 40);
+    // A line broken after "--" also comes back as "-" and the name: a viewer takes the dash
+    // at the line's end for a hyphen.
+    EXPECT_EQ(words.count("[--csv F] [--txt F] [--json F]"), 20) << "an option name broke after its dashes";
+    EXPECT_EQ(text.count(QChar(0x2060)), 0) << "the joiners show in the text";
+    const QRegularExpression dashAtEnd("(^|\\s)--?$", QRegularExpression::MultilineOption);
+    EXPECT_FALSE(text.contains(dashAtEnd)) << "an option name broke after its dashes";
+
+    // Each row's first and last words land on the same page; rows that moved to a new page
+    // are under the repeated heading.
+    const int pages = PdfPages(pdf);
+    ASSERT_GE(pages, 3);
+    int rowsSeen = 0;
+    for (int page = 1; page <= pages; ++page) {
+        SCOPED_TRACE(page);
+        const QString pageText = PdfText(pdf, page, page);
+        QStringList begins, ends;
+        for (const auto &m : QRegularExpression("R(\\d+)begin").globalMatch(pageText))
+            begins << m.captured(1);
+        for (const auto &m : QRegularExpression("R(\\d+)end").globalMatch(pageText))
+            ends << m.captured(1);
+        EXPECT_EQ(begins.join(' ').toStdString(), ends.join(' ').toStdString()) << "a row is split";
+        if (!begins.isEmpty()) {
+            EXPECT_TRUE(pageText.contains("Meaning")) << "no heading above the rows";
+        }
+        // The page's last line of text (before its number) is no heading.
+        QStringList lines = pageText.split('\n', Qt::SkipEmptyParts);
+        while (!lines.isEmpty() && QRegularExpression("^\\s*\\d*\\s*\\f?$").match(lines.back()).hasMatch())
+            lines.removeLast();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_FALSE(lines.back().startsWith("Section ")) << "a heading alone at the page's foot";
+        rowsSeen += begins.size();
+    }
+    EXPECT_EQ(rowsSeen, 80);
 }
 
 // The help PDF on a disk that fills up while it is written: the build tool is told, and no cut

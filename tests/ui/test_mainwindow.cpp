@@ -9,8 +9,10 @@
 #include "uPubShareInfo.h"
 
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QLabel>
 #include <QMenu>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -191,6 +193,39 @@ TEST_F(MainWindowTest, AStyleAppliesAtOnceAndSurvivesARestart)
     OpenWindow();
     EXPECT_TRUE(window->mFlat_Style->isChecked());
     EXPECT_EQ(window->styleSheet(), sheets[2]);
+}
+
+TEST_F(MainWindowTest, EveryToolbarButtonShowsAtTheRestoredSize)
+{
+    // The widest captions are English; Connect and Disconnect take turns on the bar.
+    for (const int lang : {1033, 2052, 1028}) {
+        for (int style = 0; style < 4; ++style) {
+            SCOPED_TRACE(QStringLiteral("language %1, style %2").arg(lang).arg(style).toStdString());
+            WriteSysIni(lang, style);
+            OpenWindow();
+            window->showNormal();
+            window->resize(1100, 700);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            for (const bool linked : {false, true}) {
+                window->SetLinked(linked);
+                window->UpdateActions();
+                QCoreApplication::processEvents();
+                QToolBar *bar = window->dxToolBar;
+                for (QAction *action : bar->actions()) {
+                    if (action->isSeparator() || !action->isVisible())
+                        continue;
+                    const QWidget *button = bar->widgetForAction(action);
+                    ASSERT_NE(button, nullptr) << action->objectName().toStdString();
+                    EXPECT_TRUE(button->isVisible() && bar->rect().contains(button->geometry()))
+                        << action->objectName().toStdString() << " is behind the overflow mark";
+                }
+                const auto *more = bar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+                EXPECT_FALSE(more && more->isVisible()) << "the toolbar shows its overflow mark";
+            }
+            window->SetLinked(false);
+            CloseWindow();
+        }
+    }
 }
 
 TEST_F(MainWindowTest, F1OpensTheHelpDocumentWhenThereIsOne)
@@ -376,6 +411,45 @@ TEST_F(SaveOpenTest, SaveThenOpenGivesTheSameSamplesAndTheFileModel)
 
     window->actOpen->trigger();
     EXPECT_EQ(answerer.texts, QStringList{"cellar.log File has been loaded!"});
+}
+
+TEST_F(SaveOpenTest, TheDataFolderAppearsWithTheFirstFileSavedInIt)
+{
+    ModalAnswerer answerer;
+    const QString folder = ProgramDir() + "data/";
+    ASSERT_FALSE(QFileInfo::exists(folder));
+    // Before it exists, Open starts in the user's documents (or home without them).
+    window->actOpen->trigger();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_EQ(openFolders.size(), 1);
+    EXPECT_EQ(openFolders.front(), QFileInfo(documents).isDir() ? documents : QDir::homePath());
+
+    window->ShowDataView(0);
+    window->ChartView->AddDataSet(SampleDataSet(5, 0, "Cellar"), QString());
+    bool shownExisting = false;
+    window->ChooseSaveFile = [&](const QString &shown, const QString &) {
+        shownExisting = QFileInfo(shown).isDir();
+        return savePath;
+    };
+    // Cancelled, or saved somewhere else: the dialog could show the folder, which goes again.
+    const QString elsewhere = ProgramDir() + "elsewhere.log";
+    for (const QString &chosen : {QString(), elsewhere}) {
+        SCOPED_TRACE(chosen.toStdString());
+        savePath = chosen;
+        shownExisting = false;
+        window->actSave->trigger();
+        EXPECT_TRUE(shownExisting) << "the dialog was handed a folder that does not exist";
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+    EXPECT_TRUE(QFileInfo(elsewhere).isFile());
+
+    // Saved in it: it stays, and Open starts there from now on.
+    savePath = folder + "cellar.log";
+    window->actSave->trigger();
+    EXPECT_TRUE(QFileInfo(savePath).isFile());
+    window->actOpen->trigger();
+    EXPECT_EQ(openFolders.back(), folder);
+    EXPECT_TRUE(answerer.texts.isEmpty()) << answerer.texts.join(" | ").toStdString();
 }
 
 TEST_F(SaveOpenTest, FilesThatCannotBeReadAddNothing)
