@@ -3,6 +3,7 @@
 // out with every field; the fields not named keep what the logger reported.
 #include "uCliCommands.h"
 
+#include "uCliOutput.h"
 #include "uCliSession.h"
 #include "uCliTexts.h"
 #include "uLangIniObj.h"
@@ -57,6 +58,37 @@ QString FieldMessage(EWriteInfoField field)
     }
 }
 
+// The keys of config get and config set, with their JSON keys and how the logger's settings
+// show them (as config set takes them).
+struct TSettingKey
+{
+    const char *Key;
+    const char *JsonKey;
+};
+
+const TSettingKey kSettingKeys[] = {
+    {"name", "logger"},   {"interval", "interval"}, {"delay", "delay"},     {"start", "start"},   {"loop", "loop"},
+    {"t-high", "t_high"}, {"t-low", "t_low"},       {"rh-high", "rh_high"}, {"rh-low", "rh_low"},
+};
+
+const TSettingKey *FindSetting(const QString &key)
+{
+    for (const TSettingKey &setting : kSettingKeys)
+        if (key == QLatin1String(setting.Key))
+            return &setting;
+    return nullptr;
+}
+
+// A setting's JSON value as config set takes it: loop=on, start=delay, interval=60.
+QString SettingText(const QJsonValue &value)
+{
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("on") : QStringLiteral("off");
+    if (value.isDouble())
+        return QString::number(value.toInteger());
+    return value.toString();
+}
+
 // A change asked for on the command line.
 struct TChange
 {
@@ -75,11 +107,7 @@ bool ParseChanges(const QStringList &operands, QList<TChange> *changes, QString 
             return false;
         }
         const TChange change{operand.left(eq), operand.mid(eq + 1)};
-        bool known = change.Key == QLatin1String("name") || change.Key == QLatin1String("start") ||
-                     change.Key == QLatin1String("loop");
-        for (const TNumberKey &key : kNumberKeys)
-            known = known || change.Key == QLatin1String(key.Key);
-        if (!known) {
+        if (!FindSetting(change.Key)) {
             *error = QStringLiteral("unknown setting %1 (name, interval, delay, start, loop, t-high, t-low, rh-high, "
                                     "rh-low)")
                          .arg(change.Key);
@@ -138,7 +166,52 @@ bool Apply(const QList<TChange> &changes, TSettingsPage *page, QString *refusal)
     return true;
 }
 
+// The page's value of a setting, typed as SettingsJson types it.
+QJsonValue PageValue(const TSettingsPage &page, const QString &key)
+{
+    if (key == QLatin1String("name"))
+        return page.Name;
+    if (key == QLatin1String("start"))
+        return page.StartMode == 1 ? QStringLiteral("delay") : QStringLiteral("nodelay");
+    if (key == QLatin1String("loop"))
+        return page.LoopRecord != 0;
+    for (const TNumberKey &number : kNumberKeys)
+        if (key == QLatin1String(number.Key))
+            return (page.Fields.*number.Field).toInt();
+    return QJsonValue();
+}
+
 } // namespace
+
+int RunConfigGet(const TCliContext &ctx)
+{
+    const QString wanted = ctx.Args.Operands.value(0);
+    const TSettingKey *only = wanted.isEmpty() ? nullptr : FindSetting(wanted);
+    if (!wanted.isEmpty() && !only) {
+        PrintMessage(QStringLiteral("zr907: ") + ctx.Texts.Format("usageUnknownSetting", {wanted}));
+        return exUsage;
+    }
+    TCliSession session(ctx);
+    if (const int result = session.Open())
+        return result;
+    const QJsonObject settings = SettingsJson(session.Driver().Cmd.DeviceInfo);
+    if (ctx.Args.Json) {
+        QJsonObject document = session.Head();
+        for (const TSettingKey &setting : kSettingKeys)
+            if (!only || only == &setting)
+                document.insert(QLatin1String(setting.JsonKey), settings.value(QLatin1String(setting.JsonKey)));
+        PrintJson(document);
+    } else if (only) {
+        PrintData(Visible(SettingText(settings.value(QLatin1String(only->JsonKey)))) + QLatin1Char('\n'));
+    } else {
+        QString text;
+        for (const TSettingKey &setting : kSettingKeys)
+            text += QLatin1String(setting.Key) + QLatin1Char('=') +
+                    Visible(SettingText(settings.value(QLatin1String(setting.JsonKey)))) + QLatin1Char('\n');
+        PrintData(text);
+    }
+    return exOk;
+}
 
 int RunConfigSet(const TCliContext &ctx)
 {
@@ -149,7 +222,7 @@ int RunConfigSet(const TCliContext &ctx)
         return exUsage;
     }
 
-    TCliSession session(ctx.Texts, ctx.Args.Port);
+    TCliSession session(ctx);
     if (const int result = session.Open())
         return result;
     THeadlessSetup &setup = session.Host().Setup;
@@ -161,6 +234,7 @@ int RunConfigSet(const TCliContext &ctx)
     page.Fields = {read.LogInterval, read.DelayTime, read.Ch1High, read.Ch1Low, read.Ch2High, read.Ch2Low};
     page.LoopRecord = read.LoopRecord ? 1 : 0;
     page.StartMode = read.StartMode == 1 ? 1 : 0;
+    const TSettingsPage before = page;
     QString refusal;
     if (!Apply(changes, &page, &refusal)) {
         PrintMessage(refusal);
@@ -189,8 +263,20 @@ int RunConfigSet(const TCliContext &ctx)
         setup.OnWriteInfo();
         return driver.Cmd.PendingKind == pkWriteInfo && driver.tmr1.isActive();
     });
-    if (result == exOk)
-        for (const QString &message : session.TakeMessages())
-            PrintMessage(message);
+    if (result != exOk)
+        return result;
+    for (const QString &message : session.TakeMessages())
+        PrintNote(message);
+    if (ctx.Args.Json) {
+        // Every setting named, with what the logger held and what it holds now.
+        QJsonObject changed;
+        for (const TChange &change : changes)
+            changed.insert(QLatin1String(FindSetting(change.Key)->JsonKey),
+                           QJsonObject{{"old", PageValue(before, change.Key)}, {"new", PageValue(page, change.Key)}});
+        QJsonObject document = session.Head();
+        document.insert(QStringLiteral("logger"), page.Name);
+        document.insert(QStringLiteral("changed"), changed);
+        PrintJson(document);
+    }
     return result;
 }

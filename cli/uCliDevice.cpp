@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <csignal>
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
@@ -28,18 +29,26 @@ QString Hex4(uint16_t value)
 }
 
 // Connects, runs one request (`send` answers whether it went out) to its end and prints the
-// success text the window would show (SynChroTime, offSetOk, DeleteDataOk, CmdOk).
-int RunRequest(const TCliContext &ctx, int kind, const std::function<bool(TCliSession &)> &send)
+// success text the window would show (SynChroTime, offSetOk, DeleteDataOk, CmdOk), or in JSON
+// mode the session's head with what `done` adds about the change.
+int RunRequest(const TCliContext &ctx, int kind, const std::function<bool(TCliSession &)> &send,
+               const std::function<void(TCliSession &, QJsonObject &)> &done)
 {
-    TCliSession session(ctx.Texts, ctx.Args.Port);
+    TCliSession session(ctx);
     if (const int result = session.Open())
         return result;
     session.TakeMessages();
     const int result = session.Exchange(kind, [&] { return send(session); });
     const QStringList messages = session.TakeMessages();
-    if (result == exOk)
-        for (const QString &message : messages)
-            PrintMessage(message);
+    if (result != exOk)
+        return result;
+    for (const QString &message : messages)
+        PrintNote(message);
+    if (ctx.Args.Json) {
+        QJsonObject document = session.Head();
+        done(session, document);
+        PrintJson(document);
+    }
     return result;
 }
 
@@ -57,6 +66,49 @@ QString StartModeText(int mode)
     return mode == 1 ? LangTextOrEnglish("Delay", "延时", "延時") : LangTextOrEnglish("No Delay", "无延时", "無延時");
 }
 
+// The logger's clock as ISO 8601 (it reports "yyyy-MM-dd HH:mm:ss"); null when it is no time.
+QJsonValue ClockJson(const QString &clock)
+{
+    const QDateTime moment = QDateTime::fromString(clock, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!moment.isValid())
+        return QJsonValue(QJsonValue::Null);
+    return moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+}
+
+// The time a SyncTime frame carries (yy MM dd HH mm ss after the four head bytes), ISO 8601.
+QJsonValue SyncFrameTime(const QByteArray &frame)
+{
+    if (frame.size() < 10)
+        return QJsonValue(QJsonValue::Null);
+    auto at = [&](int i) { return static_cast<uint8_t>(frame[i]); };
+    return QStringLiteral("20%1-%2-%3T%4:%5:%6")
+        .arg(at(4), 2, 10, QLatin1Char('0'))
+        .arg(at(5), 2, 10, QLatin1Char('0'))
+        .arg(at(6), 2, 10, QLatin1Char('0'))
+        .arg(at(7), 2, 10, QLatin1Char('0'))
+        .arg(at(8), 2, 10, QLatin1Char('0'))
+        .arg(at(9), 2, 10, QLatin1Char('0'));
+}
+
+#ifdef Q_OS_UNIX
+// The terminal's settings while the access word is typed without echo: a signal that ends the
+// program (Ctrl-C, Ctrl-\, a hang-up) puts them back first, or the shell would stay without echo.
+volatile sig_atomic_t g_hiddenFd = -1;
+termios g_savedTermios{};
+
+void RestoreEchoAndDie(int signal)
+{
+    const int fd = g_hiddenFd;
+    if (fd >= 0) {
+        ::tcsetattr(fd, TCSAFLUSH, &g_savedTermios);
+        const char newline = '\n';
+        [[maybe_unused]] const ssize_t ignored = ::write(fd, &newline, 1);
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+#endif
+
 // Reads a line from the terminal without echoing it; nullopt when there is no terminal.
 std::optional<QString> ReadHidden(const QString &prompt)
 {
@@ -67,7 +119,13 @@ std::optional<QString> ReadHidden(const QString &prompt)
     const int fd = ::fileno(tty);
     termios saved{};
     const bool haveTermios = ::tcgetattr(fd, &saved) == 0;
+    const int caught[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+    void (*previous[std::size(caught)])(int) = {};
     if (haveTermios) {
+        g_savedTermios = saved;
+        g_hiddenFd = fd;
+        for (size_t i = 0; i < std::size(caught); ++i)
+            previous[i] = std::signal(caught[i], RestoreEchoAndDie);
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         ::tcsetattr(fd, TCSAFLUSH, &quiet);
@@ -77,8 +135,12 @@ std::optional<QString> ReadHidden(const QString &prompt)
     std::fflush(tty);
     char buffer[256] = {};
     const bool got = std::fgets(buffer, sizeof buffer, tty) != nullptr;
-    if (haveTermios)
+    if (haveTermios) {
         ::tcsetattr(fd, TCSAFLUSH, &saved);
+        g_hiddenFd = -1;
+        for (size_t i = 0; i < std::size(caught); ++i)
+            std::signal(caught[i], previous[i]);
+    }
     std::fputc('\n', tty);
     std::fclose(tty);
     if (!got)
@@ -88,6 +150,11 @@ std::optional<QString> ReadHidden(const QString &prompt)
     Q_UNUSED(prompt);
     return std::nullopt;
 #endif
+}
+
+QJsonObject OffsetGroup(double t, double h, double p)
+{
+    return QJsonObject{{"temperature", OneDecimal(t)}, {"humidity", OneDecimal(h)}, {"pressure", OneDecimal(p)}};
 }
 
 } // namespace
@@ -102,12 +169,13 @@ int RunScan(const TCliContext &ctx)
                                 {"vid", Hex4(bridge.Vid)},
                                 {"pid", Hex4(bridge.Pid)},
                                 {"serial", QString::fromLatin1(bridge.Serial)}};
-        PrintJson(list);
+        PrintJson(QJsonObject{{"bridges", list}});
     } else {
         QString text;
         for (const BridgeLibrary::Bridge &bridge : bridges)
             text += QStringLiteral("%1\t%2:%3\t%4\n")
-                        .arg(bridge.PortPath, Hex4(bridge.Vid), Hex4(bridge.Pid), QString::fromLatin1(bridge.Serial));
+                        .arg(Visible(bridge.PortPath), Hex4(bridge.Vid), Hex4(bridge.Pid),
+                             Visible(QString::fromLatin1(bridge.Serial)));
         PrintData(text);
     }
     if (bridges.empty()) {
@@ -117,35 +185,38 @@ int RunScan(const TCliContext &ctx)
     return exOk;
 }
 
+QJsonObject SettingsJson(const TDeviceInfo &info)
+{
+    return QJsonObject{
+        {"logger", info.DeviceName},    {"interval", info.LogInterval},
+        {"delay", info.DelayTime},      {"start", info.StartMode == 1 ? "delay" : "nodelay"},
+        {"loop", info.LoopRecord != 0}, {"t_high", info.Ch1High},
+        {"t_low", info.Ch1Low},         {"rh_high", info.Ch2High},
+        {"rh_low", info.Ch2Low},
+    };
+}
+
 int RunInfo(const TCliContext &ctx)
 {
-    TCliSession session(ctx.Texts, ctx.Args.Port);
+    TCliSession session(ctx);
     if (const int result = session.Open())
         return result;
     const TDeviceInfo &info = session.Driver().Cmd.DeviceInfo;
     const TDeviceInfoTexts texts = DeviceInfoTexts(info);
     const TLangIniObj &lang = CliLang();
     if (ctx.Args.Json) {
-        PrintJson(QJsonObject{
-            {"port", session.Driver().PortName},
-            {"name", info.DeviceName},
-            {"model", texts.ModelKnown ? QJsonValue(texts.ProductModel) : QJsonValue()},
-            {"model_code", info.Model},
-            {"type", texts.ModelKnown ? QJsonValue(texts.ProductType.trimmed()) : QJsonValue()},
-            {"id_serial", info.IdSerial},
-            {"log_interval", info.LogInterval},
-            {"log_count", info.LogCount},
-            {"log_capacity", info.LogCapacity},
-            {"flash_time", info.FlashTime},
-            {"start_mode", info.StartMode == 1 ? "delay" : "nodelay"},
-            {"delay", info.DelayTime},
-            {"loop_record", info.LoopRecord != 0},
-            {"t_high", info.Ch1High},
-            {"t_low", info.Ch1Low},
-            {"rh_high", info.Ch2High},
-            {"rh_low", info.Ch2Low},
-            {"clock", info.DeviceClock},
-        });
+        QJsonObject document = session.Head();
+        MergeInto(&document, SettingsJson(info));
+        document.insert(QStringLiteral("model"), texts.ModelKnown ? QJsonValue(texts.ProductModel) : QJsonValue());
+        document.insert(QStringLiteral("model_code"), info.Model);
+        document.insert(QStringLiteral("type"),
+                        texts.ModelKnown ? QJsonValue(texts.ProductType.trimmed()) : QJsonValue());
+        document.insert(QStringLiteral("serial_id"), info.IdSerial);
+        document.insert(QStringLiteral("sample_count"), info.LogCount);
+        document.insert(QStringLiteral("capacity"), info.LogCapacity);
+        document.insert(QStringLiteral("flash_time"), info.FlashTime);
+        document.insert(QStringLiteral("clock"), ClockJson(info.DeviceClock));
+        PrintJson(document);
         return exOk;
     }
     PrintFields({
@@ -171,12 +242,17 @@ int RunInfo(const TCliContext &ctx)
 
 int RunClockSync(const TCliContext &ctx)
 {
-    return RunRequest(ctx, pkSyncTime, [](TCliSession &session) { return session.Driver().SendSyncTime(); });
+    return RunRequest(
+        ctx, pkSyncTime, [](TCliSession &session) { return session.Driver().SendSyncTime(); },
+        [](TCliSession &session, QJsonObject &document) {
+            // The time the last (accepted) request carried; a resend carries a fresh one.
+            document.insert(QStringLiteral("clock"), SyncFrameTime(session.LastFrame()));
+        });
 }
 
 int RunOffsetsGet(const TCliContext &ctx)
 {
-    TCliSession session(ctx.Texts, ctx.Args.Port);
+    TCliSession session(ctx);
     if (const int result = session.Open())
         return result;
     TExchangeDriver &driver = session.Driver();
@@ -186,14 +262,11 @@ int RunOffsetsGet(const TCliContext &ctx)
     const bool factory = ctx.Args.Has(QStringLiteral("--factory"));
     const TLangIniObj &lang = CliLang();
     if (ctx.Args.Json) {
-        auto group = [](double t, double h, double p) {
-            return QJsonObject{
-                {"temperature", OneDecimal(t)}, {"humidity", OneDecimal(h)}, {"pressure", OneDecimal(p)}};
-        };
-        QJsonObject out{{"current", group(o.CurTemp, o.CurHumi, o.CurPress)},
-                        {"user", group(o.UserTempOffset, o.UserHumiOffset, o.UserPressOffset)}};
+        QJsonObject out = session.Head();
+        out.insert(QStringLiteral("current"), OffsetGroup(o.CurTemp, o.CurHumi, o.CurPress));
+        out.insert(QStringLiteral("user"), OffsetGroup(o.UserTempOffset, o.UserHumiOffset, o.UserPressOffset));
         if (factory)
-            out.insert(QStringLiteral("factory"), group(o.FactTempOffset, o.FactHumiOffset, o.FactPressOffset));
+            out.insert(QStringLiteral("factory"), OffsetGroup(o.FactTempOffset, o.FactHumiOffset, o.FactPressOffset));
         PrintJson(out);
         return exOk;
     }
@@ -218,7 +291,7 @@ int RunOffsetsSet(const TCliContext &ctx)
 {
     const bool factory = ctx.Args.Has(QStringLiteral("--factory"));
     if (factory == ctx.Args.Has(QStringLiteral("--user"))) {
-        PrintMessage(QStringLiteral("offsets set needs exactly one of --user and --factory"));
+        PrintMessage(QStringLiteral("zr907: ") + ctx.Texts.offsetsNeedOne);
         return exUsage;
     }
     // The characters the offset fields accept, forming one decimal number.
@@ -252,33 +325,49 @@ int RunOffsetsSet(const TCliContext &ctx)
     }
     const std::array<double, 3> values = check.Values;
 
-    return RunRequest(ctx, factory ? pkWriteFactoryOffset : pkWriteUserOffset, [&](TCliSession &session) {
-        TExchangeDriver &driver = session.Driver();
-        return factory ? driver.SendWriteFactoryOffset(values[0], values[1], values[2])
-                       : driver.SendWriteUserOffset(values[0], values[1], values[2]);
-    });
+    return RunRequest(
+        ctx, factory ? pkWriteFactoryOffset : pkWriteUserOffset,
+        [&](TCliSession &session) {
+            TExchangeDriver &driver = session.Driver();
+            return factory ? driver.SendWriteFactoryOffset(values[0], values[1], values[2])
+                           : driver.SendWriteUserOffset(values[0], values[1], values[2]);
+        },
+        [&](TCliSession &, QJsonObject &document) {
+            // As the logger stores them: tenths, truncated toward zero.
+            auto stored = [](double v) { return std::trunc(v * 10) / 10; };
+            document.insert(factory ? QStringLiteral("factory") : QStringLiteral("user"),
+                            OffsetGroup(stored(values[0]), stored(values[1]), stored(values[2])));
+        });
 }
 
 int RunErase(const TCliContext &ctx)
 {
     if (!Confirmed(ctx, ctx.Texts.eraseNeedsYes))
         return exUsage;
-    return RunRequest(ctx, pkDeleteData, [](TCliSession &session) {
-        TExchangeDriver &driver = session.Driver();
-        session.Host().QuestionAnswer = 1; // deleteQry, answered by --yes
-        driver.actDeleteExecute();
-        return driver.Cmd.PendingKind == pkDeleteData && driver.tmr1.isActive();
-    });
+    int stored = 0;
+    return RunRequest(
+        ctx, pkDeleteData,
+        [&](TCliSession &session) {
+            TExchangeDriver &driver = session.Driver();
+            stored = driver.Cmd.DeviceInfo.LogCount;
+            session.Host().QuestionAnswer = 1; // deleteQry, answered by --yes
+            driver.actDeleteExecute();
+            return driver.Cmd.PendingKind == pkDeleteData && driver.tmr1.isActive();
+        },
+        [&](TCliSession &, QJsonObject &document) { document.insert(QStringLiteral("erased"), stored); });
 }
 
 int RunRestoreDefaults(const TCliContext &ctx)
 {
     if (!Confirmed(ctx, ctx.Texts.restoreNeedsYes))
         return exUsage;
-    return RunRequest(ctx, pkRestoreDefaults, [](TCliSession &session) {
-        session.Host().QuestionAnswer = 1; // restoryfact, answered by --yes
-        // The command ends here: the window's reconnection after a restore has no one to serve.
-        session.Driver().FactoryBuild = true;
-        return session.Driver().SendRestoreDefaults();
-    });
+    return RunRequest(
+        ctx, pkRestoreDefaults,
+        [](TCliSession &session) {
+            session.Host().QuestionAnswer = 1; // restoryfact, answered by --yes
+            // The command ends here: the window's reconnection after a restore has no one to serve.
+            session.Driver().FactoryBuild = true;
+            return session.Driver().SendRestoreDefaults();
+        },
+        [](TCliSession &, QJsonObject &document) { document.insert(QStringLiteral("restored"), true); });
 }

@@ -1,149 +1,26 @@
 // The commands that work on data sets: download (the exchange and the saving), show, export.
 #include "uCliCommands.h"
 
+#include "uCliDataOutputs.h"
 #include "uCliOutput.h"
 #include "uCliProgress.h"
 #include "uCliSession.h"
 #include "uCliTexts.h"
-#include "uDataExport.h"
 #include "uDataSetName.h"
 #include "uDataStatistics.h"
 #include "uLangIniObj.h"
 #include "uLogFile.h"
-#include "uPubShareInfo.h"
 #include "uTextFormat.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <optional>
 
 namespace {
-
-// The channels a model records, with their statistics in the data set.
-struct TChannel
-{
-    const char *Key;
-    QString TLangIniObj::*Caption;
-    double TAnalyRec::*Max;
-    double TAnalyRec::*Min;
-    double TAnalyRec::*Avg;
-    double TAnalyValueRec::*Value;
-};
-
-std::vector<TChannel> Channels(int model)
-{
-    std::vector<TChannel> channels = {{"temp_c", &TLangIniObj::ChartSubTitleB, &TAnalyRec::MaxC, &TAnalyRec::MinC,
-                                       &TAnalyRec::AvgC, &TAnalyValueRec::TempC}};
-    if (model == ModelZR907B || model == ModelZR907C) {
-        channels.push_back({"humidity", &TLangIniObj::ChartSubTitleC, &TAnalyRec::MaxRH, &TAnalyRec::MinRH,
-                            &TAnalyRec::AvgRH, &TAnalyValueRec::Humidity});
-        channels.push_back({"dew_point", &TLangIniObj::ChartSubTitleD, &TAnalyRec::MaxDP, &TAnalyRec::MinDP,
-                            &TAnalyRec::AvgDP, &TAnalyValueRec::DewPoint});
-    }
-    if (model == ModelZR907C)
-        channels.push_back({"pressure", &TLangIniObj::ChartSubTitleE, &TAnalyRec::MaxP, &TAnalyRec::MinP,
-                            &TAnalyRec::AvgP, &TAnalyValueRec::Pressure});
-    channels.push_back({"temp_f", &TLangIniObj::ChartSubTitleF, &TAnalyRec::MaxF, &TAnalyRec::MinF, &TAnalyRec::AvgF,
-                        &TAnalyValueRec::TempF});
-    return channels;
-}
-
-// The samples as JSON for programs: one object per sample, only the model's channels, values
-// with the one decimal the data list shows. Written by hand: 65 535 samples in one document.
-QByteArray ExportJson(const TAnalyRec &set, const QString &name, const std::optional<TTimeRange> &range)
-{
-    const std::vector<TChannel> channels = Channels(set.Model);
-    QByteArray head =
-        QJsonDocument(
-            QJsonObject{{"file", name}, {"logger", QString::fromUtf8(set.DeviceName)}, {"model", ModelName(set.Model)}})
-            .toJson(QJsonDocument::Compact);
-    head.chop(1); // the closing brace: the samples follow
-    QByteArray out = head + ",\"samples\":[";
-    out.reserve(out.size() + static_cast<qsizetype>(set.Values.size()) * 110);
-    bool first = true;
-    for (const TAnalyValueRec &sample : set.Values) {
-        if (!IsSampleShown(sample, range))
-            continue;
-        out += first ? "\n{\"time\":\"" : ",\n{\"time\":\"";
-        first = false;
-        out += TimeText(sample.Time).toLatin1();
-        out += '"';
-        for (const TChannel &channel : channels) {
-            out += ",\"";
-            out += channel.Key;
-            out += "\":";
-            out += FormatFloat0_0(sample.*channel.Value).toLatin1();
-        }
-        out += '}';
-    }
-    out += "\n]}\n";
-    return out;
-}
-
-// The files --csv, --txt and --json name, in that order; "-" is stdout (JSON only).
-struct TOutput
-{
-    const char *Option;
-    QString Path;
-};
-
-QList<TOutput> RequestedOutputs(const TCliArgs &args)
-{
-    QList<TOutput> outputs;
-    for (const char *option : {"--csv", "--txt", "--json"})
-        if (args.Has(QLatin1String(option)))
-            outputs << TOutput{option, args.Value(QLatin1String(option))};
-    return outputs;
-}
-
-// Refuses, before any work, an output that exists or that names stdout for a format other
-// than JSON, or two outputs on one path.
-int CheckOutputs(const QList<TOutput> &outputs)
-{
-    QStringList paths;
-    for (const TOutput &output : outputs) {
-        if (output.Path == QLatin1String("-")) {
-            if (QLatin1String(output.Option) != QLatin1String("--json")) {
-                PrintMessage(QStringLiteral("zr907: %1 writes a file, not stdout").arg(QLatin1String(output.Option)));
-                return exUsage;
-            }
-            continue;
-        }
-        if (paths.contains(output.Path)) {
-            PrintMessage(QStringLiteral("zr907: two outputs go to %1").arg(output.Path));
-            return exUsage;
-        }
-        paths << output.Path;
-        if (RefuseExisting(output.Path))
-            return exCantCreate;
-    }
-    return exOk;
-}
-
-// Writes every output: CSV and text exactly as the window exports its data list (its captions
-// in the language of this run; readings with "." whatever the locale), JSON for programs.
-int WriteOutputs(const QList<TOutput> &outputs, const TAnalyRec &set, const QString &name,
-                 const std::optional<TTimeRange> &range, const TCliTexts &texts)
-{
-    for (const TOutput &output : outputs) {
-        QByteArray bytes;
-        if (QLatin1String(output.Option) == QLatin1String("--json")) {
-            bytes = ExportJson(set, name, range);
-        } else {
-            TDataRows rows(DataListCaptions(PubShareInfo ? PubShareInfo->LangCode : 0, &CliLang()), set, range);
-            rows.SetDecimalSeparator(QLatin1Char('.'));
-            bytes = EncodeExport(rows, QLatin1String(output.Option) == QLatin1String("--csv") ? TExportFormat::Csv
-                                                                                              : TExportFormat::Text);
-        }
-        if (const int written = WriteNewFile(output.Path, bytes, texts))
-            return written;
-    }
-    return exOk;
-}
 
 // A generated name carries the logger's name, which the logger itself reports: nothing in it
 // may lead the file out of the chosen folder.
@@ -165,16 +42,110 @@ qint64 AnnouncedTotal(const QByteArray &reply)
     return n + 8;
 }
 
+// Standard input and the pipes the shell hands over by name cannot seek: they are read whole and
+// decoded from memory. Everything else is a file, opened as the window opens it.
+bool IsStream(const QString &path)
+{
+    static const QRegularExpression fd(QStringLiteral("^/dev/fd/[0-9]+$"));
+    return IsStdStream(path) || path == QLatin1String("/dev/stdin") || fd.match(path).hasMatch();
+}
+
+// The largest data set a logger holds (65 535 samples) with room to spare: a stream longer than
+// this is not one (/dev/zero would otherwise fill the memory).
+constexpr qint64 kStreamLimit = 16 * 1024 * 1024;
+
+TLogFileContents ReadStream(const QString &path, QString *readError)
+{
+    QFile file;
+    const bool opened = IsStdStream(path) ? file.open(stdin, QIODevice::ReadOnly)
+                                          : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (!opened) {
+        *readError = file.errorString();
+        return {};
+    }
+    QByteArray bytes;
+    char buffer[65536];
+    for (;;) {
+        const qint64 got = file.read(buffer, sizeof buffer);
+        if (got < 0) {
+            *readError = file.errorString();
+            return {};
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+        if (bytes.size() > kStreamLimit)
+            return {{TLogFileError::Invalid, QStringLiteral("longer than any data set")}, {}};
+    }
+    return DecodeLogFile(bytes, IsStdStream(path) ? QStringLiteral("stdin") : path);
+}
+
+// The first and last time among the samples in `range`.
+std::pair<TDateTime, TDateTime> SpanOf(const TAnalyRec &set, const std::optional<TTimeRange> &range, int *count)
+{
+    std::pair<TDateTime, TDateTime> span{0, 0};
+    *count = 0;
+    for (const TAnalyValueRec &sample : set.Values) {
+        if (!IsSampleShown(sample, range))
+            continue;
+        if ((*count)++ == 0)
+            span.first = sample.Time;
+        span.second = sample.Time;
+    }
+    return span;
+}
+
 } // namespace
 
-// Reads a data set as the window's Open does; the message is printed on failure.
+std::vector<TDataChannel> DataChannels(int model)
+{
+    std::vector<TDataChannel> channels = {{"temp_c", &TLangIniObj::ChartSubTitleB, &TAnalyRec::MaxC, &TAnalyRec::MinC,
+                                           &TAnalyRec::AvgC, &TAnalyValueRec::TempC}};
+    if (model == ModelZR907B || model == ModelZR907C) {
+        channels.push_back({"humidity", &TLangIniObj::ChartSubTitleC, &TAnalyRec::MaxRH, &TAnalyRec::MinRH,
+                            &TAnalyRec::AvgRH, &TAnalyValueRec::Humidity});
+        channels.push_back({"dew_point", &TLangIniObj::ChartSubTitleD, &TAnalyRec::MaxDP, &TAnalyRec::MinDP,
+                            &TAnalyRec::AvgDP, &TAnalyValueRec::DewPoint});
+    }
+    if (model == ModelZR907C)
+        channels.push_back({"pressure", &TLangIniObj::ChartSubTitleE, &TAnalyRec::MaxP, &TAnalyRec::MinP,
+                            &TAnalyRec::AvgP, &TAnalyValueRec::Pressure});
+    channels.push_back({"temp_f", &TLangIniObj::ChartSubTitleF, &TAnalyRec::MaxF, &TAnalyRec::MinF, &TAnalyRec::AvgF,
+                        &TAnalyValueRec::TempF});
+    return channels;
+}
+
+QJsonObject DataSetHead(const TAnalyRec &set, const QString &file, const std::optional<TTimeRange> &range)
+{
+    int count = 0;
+    const auto [first, last] = SpanOf(set, range, &count);
+    return QJsonObject{{"file", file},
+                       {"logger", DisplayName(set.DeviceName)},
+                       {"model", ModelName(set.Model)},
+                       {"sample_count", count},
+                       {"start", count ? QJsonValue(IsoTime(first)) : QJsonValue()},
+                       {"end", count ? QJsonValue(IsoTime(last)) : QJsonValue()}};
+}
+
+// Reads a data set as the window's Open does (standard input and pipes as streams); the message
+// is printed on failure.
 int OpenDataSet(const TCliContext &ctx, const QString &path, TAnalyRec *set)
 {
-    if (!QFileInfo::exists(path)) {
-        PrintMessage(FormatText(ctx.Texts.fileMissing, {path}));
-        return exNoInput;
+    TLogFileContents contents;
+    if (IsStream(path)) {
+        QString readError;
+        contents = ReadStream(path, &readError);
+        if (!readError.isEmpty()) {
+            PrintMessage(ctx.Texts.Format("cannotRead", {path, readError}));
+            return exIoErr;
+        }
+    } else {
+        if (!QFileInfo::exists(path)) {
+            PrintMessage(FormatText(ctx.Texts.fileMissing, {path}));
+            return exNoInput;
+        }
+        contents = OpenLogFile(path);
     }
-    TLogFileContents contents = OpenLogFile(path);
     switch (contents.Status.Error) {
     case TLogFileError::None:
         break;
@@ -190,25 +161,32 @@ int OpenDataSet(const TCliContext &ctx, const QString &path, TAnalyRec *set)
     return exOk;
 }
 
-static std::optional<TDateTime> ParseTime(const QString &text, bool endOfDay)
+std::optional<TDateTime> ParseCliTime(const QString &text, bool endOfDay)
 {
-    static const char *const formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm",
-                                          "yyyy-MM-ddTHH:mm"};
-    for (const char *format : formats) {
-        const QDateTime moment = QDateTime::fromString(text.trimmed(), QLatin1String(format));
-        if (moment.isValid())
-            return EncodeDateTime(moment.date().year(), moment.date().month(), moment.date().day(),
-                                  moment.time().hour(), moment.time().minute(), moment.time().second());
-    }
-    const QDate day = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}:\\d{2}(?::\\d{2})?))?$"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    // Date and time apart: together they would be a moment of the local time zone, and a time
+    // the zone skips (a daylight-saving gap) would not exist.
+    const QDate day = QDate::fromString(match.captured(1), QStringLiteral("yyyy-MM-dd"));
     if (!day.isValid())
         return std::nullopt;
-    return endOfDay ? EncodeDateTime(day.year(), day.month(), day.day(), 23, 59, 59, 999)
-                    : EncodeDateTime(day.year(), day.month(), day.day(), 0, 0, 0);
+    if (match.captured(2).isEmpty())
+        return endOfDay ? EncodeDateTime(day.year(), day.month(), day.day(), 23, 59, 59, 999)
+                        : EncodeDateTime(day.year(), day.month(), day.day(), 0, 0, 0);
+    const QString clock = match.captured(2);
+    const QTime time =
+        QTime::fromString(clock, clock.size() == 5 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
+    if (!time.isValid())
+        return std::nullopt;
+    return EncodeDateTime(day.year(), day.month(), day.day(), time.hour(), time.minute(), time.second());
 }
 
-int ParseRange(const TCliArgs &args, std::optional<TTimeRange> *range)
+int ParseRange(const TCliContext &ctx, std::optional<TTimeRange> *range)
 {
+    const TCliArgs &args = ctx.Args;
     range->reset();
     if (args.Has(QStringLiteral("--from")) || args.Has(QStringLiteral("--to"))) {
         *range = TTimeRange{-1e9, 1e9};
@@ -216,16 +194,16 @@ int ParseRange(const TCliArgs &args, std::optional<TTimeRange> *range)
              {std::pair{QStringLiteral("--from"), false}, std::pair{QStringLiteral("--to"), true}}) {
             if (!args.Has(option))
                 continue;
-            const std::optional<TDateTime> moment = ParseTime(args.Value(option), endOfDay);
+            const std::optional<TDateTime> moment = ParseCliTime(args.Value(option), endOfDay);
             if (!moment) {
-                PrintMessage(QStringLiteral("zr907: %1 takes a time as yyyy-MM-dd[ HH:mm[:ss]], not %2")
-                                 .arg(option, args.Value(option)));
+                PrintMessage(QStringLiteral("zr907: ") +
+                             ctx.Texts.Format("rangeBadTime", {option, args.Value(option)}));
                 return exUsage;
             }
             (endOfDay ? (*range)->End : (*range)->Start) = *moment;
         }
         if ((*range)->Start > (*range)->End) {
-            PrintMessage(QStringLiteral("zr907: --from is later than --to"));
+            PrintMessage(QStringLiteral("zr907: ") + ctx.Texts.rangeInverted);
             return exUsage;
         }
     }
@@ -237,24 +215,23 @@ int RunDownload(const TCliContext &ctx)
     const QString out = ctx.Args.Value(QStringLiteral("-o"));
     QString folder, file;
     if (!ctx.Args.Has(QStringLiteral("-o")))
-        folder = QDir::currentPath();
-    else if (QFileInfo(out).isDir() || out.endsWith(QLatin1Char('/')))
-        folder = out; // made when missing, as the window makes its data folder
+        folder = QDir::currentPath() + QLatin1Char('/');
+    else if (!IsStdStream(out) && (QFileInfo(out).isDir() || out.endsWith(QLatin1Char('/'))))
+        folder = out.endsWith(QLatin1Char('/')) ? out : out + QLatin1Char('/'); // made when missing
     else
         file = out;
-    // Refused before anything is downloaded; checked again when writing.
-    if (!file.isEmpty() && RefuseExisting(file))
-        return exCantCreate;
-    const QList<TOutput> outputs = RequestedOutputs(ctx.Args);
-    if (const int refused = CheckOutputs(outputs))
+    const QList<TOutput> exports = RequestedOutputs(ctx.Args);
+    // Every output is refused before anything is downloaded; each is checked again when written.
+    if (const int refused =
+            CheckOutputs(QList<TOutput>{{QStringLiteral("log"), file.isEmpty() ? folder : file}} + exports, ctx.Texts,
+                         /*makesFolder=*/true))
         return refused;
-    const bool jsonToStdout = ctx.Args.Value(QStringLiteral("--json")) == QLatin1String("-");
 
-    TCliSession session(ctx.Texts, ctx.Args.Port);
+    TCliSession session(ctx);
     if (const int result = session.Open())
         return result;
     TExchangeDriver &driver = session.Driver();
-    TProgressBar bar;
+    TProgressBar bar(ctx);
     if (bar.Enabled())
         session.Host().OnStatus = [&] { bar.Update(driver.RxTotal, AnnouncedTotal(driver.RxBuffer)); };
     const int result = session.Exchange(pkDownloadData, [&] {
@@ -266,40 +243,50 @@ int RunDownload(const TCliContext &ctx)
         return result;
     if (!session.Host().DataSet) {
         PrintMessage(ctx.Texts.noSamples);
-        return exOk;
+        return exNoInput;
     }
 
     // Named and kept as the data views keep a download, so the file is the one the window saves.
     const QString name = GeneratedSetName(session.Host().DataSet->DeviceName, QDateTime::currentDateTime());
     const TAnalyRec set = NamedDataSet(*session.Host().DataSet, name);
-    if (file.isEmpty())
-        QDir().mkpath(folder);
-    const QString path = file.isEmpty() ? QDir(folder).filePath(SafeFileName(name)) : file;
-    const TLogFileStatus saved = SaveLogFile(path, set);
-    switch (saved.Error) {
-    case TLogFileError::None:
-        break;
-    case TLogFileError::AlreadyExists:
-        PrintMessage(FileExistsText() + QStringLiteral(" ") + QDir::toNativeSeparators(path));
-        return exCantCreate;
-    default:
-        PrintMessage(FormatText(ctx.Texts.cannotWrite, {path, saved.Detail}));
-        return exIoErr;
+    QString path;
+    if (IsStdStream(file)) {
+        path = file;
+        PrintData(EncodeLogFile(set));
+    } else {
+        if (file.isEmpty())
+            QDir().mkpath(folder);
+        path = file.isEmpty() ? QDir(folder).filePath(SafeFileName(name)) : file;
+        const TLogFileStatus saved = SaveLogFile(path, set);
+        switch (saved.Error) {
+        case TLogFileError::None:
+            break;
+        case TLogFileError::AlreadyExists:
+            PrintMessage(FileExistsText() + QStringLiteral(" ") + QDir::toNativeSeparators(path));
+            return exCantCreate;
+        default:
+            PrintMessage(FormatText(ctx.Texts.cannotWrite, {path, saved.Detail}));
+            return exIoErr;
+        }
     }
-    if (const int written = WriteOutputs(outputs, set, QFileInfo(path).fileName(), std::nullopt, ctx.Texts))
+    const int written = WriteOutputs(exports, set, QFileInfo(path).fileName(), std::nullopt, ctx.Texts);
+    // The .log is kept whatever became of the exports: its path is told in any case.
+    if (written != exOk && !IsStdStream(path))
+        PrintMessage(ctx.Texts.Format("savedAs", {path}));
+    if (IsStdStream(path) || AnyToStdout(exports))
         return written;
-    if (jsonToStdout)
-        return exOk;
-    if (ctx.Args.Json)
-        PrintJson(QJsonObject{{"file", path},
-                              {"logger", QString::fromUtf8(set.DeviceName)},
-                              {"model", ModelName(set.Model)},
-                              {"samples", static_cast<qint64>(set.Values.size())},
-                              {"start", TimeText(set.StartTime)},
-                              {"end", TimeText(set.EndTime)}});
-    else
-        PrintData(path + QLatin1Char('\n'));
-    return exOk;
+    if (ctx.Args.Json) {
+        QJsonObject document = session.Head();
+        MergeInto(&document, DataSetHead(set, path, std::nullopt));
+        QJsonArray outputs;
+        for (const TOutput &output : exports)
+            outputs << QJsonObject{{"format", output.Format}, {"file", output.Path}};
+        document.insert(QStringLiteral("outputs"), outputs);
+        PrintJson(document);
+    } else {
+        PrintData(Visible(path) + QLatin1Char('\n'));
+    }
+    return written;
 }
 
 int RunShow(const TCliContext &ctx)
@@ -309,29 +296,29 @@ int RunShow(const TCliContext &ctx)
     if (const int result = OpenDataSet(ctx, path, &set))
         return result;
     const TLangIniObj &lang = CliLang();
-    const std::vector<TChannel> channels = Channels(set.Model);
+    const std::vector<TDataChannel> channels = DataChannels(set.Model);
+    const QString fileName = IsStream(path) ? path : QFileInfo(path).fileName();
     if (ctx.Args.Json) {
         QJsonObject statistics;
-        for (const TChannel &channel : channels)
-            statistics.insert(
-                QLatin1String(channel.Key),
-                QJsonObject{{"max", set.*channel.Max}, {"min", set.*channel.Min}, {"mean", set.*channel.Avg}});
-        PrintJson(QJsonObject{{"file", QFileInfo(path).fileName()},
-                              {"logger", QString::fromUtf8(set.DeviceName)},
-                              {"model", ModelName(set.Model)},
-                              {"samples", static_cast<qint64>(set.Values.size())},
-                              {"start", TimeText(set.StartTime)},
-                              {"end", TimeText(set.EndTime)},
-                              {"statistics", statistics}});
+        for (const TDataChannel &channel : channels)
+            statistics.insert(QLatin1String(channel.Key), QJsonObject{{"max", JsonNumber(set.*channel.Max)},
+                                                                      {"min", JsonNumber(set.*channel.Min)},
+                                                                      {"mean", JsonNumber(set.*channel.Avg)}});
+        QJsonObject document = DataSetHead(set, fileName, std::nullopt);
+        document.insert(QStringLiteral("statistics"), statistics);
+        PrintJson(document);
         return exOk;
     }
     const TCliTexts &t = ctx.Texts;
     QList<QPair<QString, QString>> fields = {
-        {t.showFile, QFileInfo(path).fileName()}, {t.showLogger, QString::fromUtf8(set.DeviceName)},
-        {t.showModel, ModelName(set.Model)},      {t.showSamples, QString::number(set.Values.size())},
-        {t.showStart, TimeText(set.StartTime)},   {t.showEnd, TimeText(set.EndTime)},
+        {t.showFile, fileName},
+        {t.showLogger, DisplayName(set.DeviceName)},
+        {t.showModel, ModelName(set.Model)},
+        {t.showSamples, QString::number(set.Values.size())},
+        {t.showStart, TimeText(set.StartTime)},
+        {t.showEnd, TimeText(set.EndTime)},
     };
-    for (const TChannel &channel : channels)
+    for (const TDataChannel &channel : channels)
         fields << qMakePair(lang.*channel.Caption, QStringLiteral("%1 %2  %3 %4  %5 %6")
                                                        .arg(t.showMax, FormatFloat0_0(set.*channel.Max))
                                                        .arg(t.showMin, FormatFloat0_0(set.*channel.Min))
@@ -344,13 +331,13 @@ int RunExport(const TCliContext &ctx)
 {
     const QList<TOutput> outputs = RequestedOutputs(ctx.Args);
     if (outputs.isEmpty()) {
-        PrintMessage(QStringLiteral("zr907: export needs an output: --csv FILE, --txt FILE or --json FILE"));
+        PrintMessage(QStringLiteral("zr907: ") + ctx.Texts.outputNeeded);
         return exUsage;
     }
     std::optional<TTimeRange> range;
-    if (const int result = ParseRange(ctx.Args, &range))
+    if (const int result = ParseRange(ctx, &range))
         return result;
-    if (const int refused = CheckOutputs(outputs))
+    if (const int refused = CheckOutputs(outputs, ctx.Texts))
         return refused;
     const QString path = ctx.Args.Operands.value(0);
     TAnalyRec set;
@@ -359,8 +346,19 @@ int RunExport(const TCliContext &ctx)
     const bool any = std::any_of(set.Values.begin(), set.Values.end(),
                                  [&](const TAnalyValueRec &sample) { return IsSampleShown(sample, range); });
     if (!any) {
-        PrintMessage(QStringLiteral("No Data Need to Export!"));
+        PrintMessage(ctx.Texts.rangeEmpty);
         return exRefused;
     }
-    return WriteOutputs(outputs, set, QFileInfo(path).fileName(), range, ctx.Texts);
+    const QString fileName = IsStream(path) ? path : QFileInfo(path).fileName();
+    if (const int written = WriteOutputs(outputs, set, fileName, range, ctx.Texts))
+        return written;
+    if (ctx.Args.Json && !AnyToStdout(outputs)) {
+        QJsonObject document = DataSetHead(set, fileName, range);
+        QJsonArray files;
+        for (const TOutput &output : outputs)
+            files << QJsonObject{{"format", output.Format}, {"file", output.Path}};
+        document.insert(QStringLiteral("outputs"), files);
+        PrintJson(document);
+    }
+    return exOk;
 }

@@ -1,6 +1,7 @@
 // report: the trip report of a data set as a PDF, the one the window's Report... saves.
 #include "uCliCommands.h"
 
+#include "uCliDataOutputs.h"
 #include "uCliOutput.h"
 #include "uCliSession.h"
 #include "uCliTexts.h"
@@ -12,6 +13,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -44,6 +47,21 @@ std::optional<double> Number(const TCliArgs &args, const char *option)
     return std::nullopt;
 }
 
+const char *VerdictKey(TVerdict verdict)
+{
+    switch (verdict) {
+    case TVerdict::Passed:
+        return "passed";
+    case TVerdict::Failed:
+        return "failed";
+    case TVerdict::NoLimits:
+        return "no_limits";
+    case TVerdict::NoData:
+        break;
+    }
+    return "no_data";
+}
+
 } // namespace
 
 int RunReport(const TCliContext &ctx)
@@ -54,11 +72,11 @@ int RunReport(const TCliContext &ctx)
         return exUsage;
     }
     std::optional<TTimeRange> range;
-    if (const int result = ParseRange(args, &range))
+    if (const int result = ParseRange(ctx, &range))
         return result;
     const QString pdf = args.Value(QStringLiteral("-o"));
-    if (RefuseExisting(pdf))
-        return exCantCreate;
+    if (const int refused = CheckOutputs({{QStringLiteral("pdf"), pdf}}, ctx.Texts))
+        return refused;
     const QString path = args.Operands.value(0);
     TAnalyRec set;
     if (const int result = OpenDataSet(ctx, path, &set))
@@ -108,15 +126,43 @@ int RunReport(const TCliContext &ctx)
     options.Company = lang.ZRCopyright;
     options.Program = lang.SoftCaption;
     options.SourceName = QFileInfo(path).fileName();
+
+    // The figures the report prints: a range without samples is refused as export refuses it.
+    const TTripReport figures(set, options);
+    if (figures.Statistics().Count == 0) {
+        PrintMessage(ctx.Texts.rangeEmpty);
+        return exRefused;
+    }
+
+    // Standard output gets the PDF made in a private folder, whole or not at all.
+    QTemporaryDir privateDir;
+    const bool toStdout = IsStdStream(pdf);
+    const QString target = toStdout ? privateDir.filePath(QStringLiteral("report.pdf")) : pdf;
     // Checked once more: the report replaces a file that appeared meanwhile only once complete.
-    if (RefuseExisting(pdf))
+    if (!toStdout && RefuseExisting(pdf))
         return exCantCreate;
-    const TReportStatus status = WriteTripReportPdf(pdf, set, options);
+    const TReportStatus status = WriteTripReportPdf(target, set, options);
     if (!status.Ok()) {
         PrintMessage(options.Texts.WriteError + QLatin1Char(' ') + QDir::toNativeSeparators(pdf) + QLatin1Char(' ') +
                      status.Detail);
         return exIoErr;
     }
-    PrintData(pdf + QLatin1Char('\n'));
+    if (toStdout) {
+        QFile made(target);
+        if (!made.open(QIODevice::ReadOnly)) {
+            PrintMessage(ctx.Texts.Format("cannotRead", {target, made.errorString()}));
+            return exIoErr;
+        }
+        PrintData(made.readAll());
+        return exOk;
+    }
+    if (ctx.Args.Json)
+        PrintJson(QJsonObject{{"file", pdf},
+                              {"source", path},
+                              {"sha256", figures.Sha256()},
+                              {"verdict", VerdictKey(figures.Statistics().Verdict)},
+                              {"sample_count", figures.Statistics().Count}});
+    else
+        PrintData(Visible(pdf) + QLatin1Char('\n'));
     return exOk;
 }

@@ -1,9 +1,11 @@
 #include "uCliSession.h"
 
+#include "uCliCommands.h"
 #include "uCliTexts.h"
 #include "uLangIniObj.h"
 #include "uTextFormat.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 
@@ -36,18 +38,72 @@ bool PermissionDenied(const QString &path)
 
 } // namespace
 
-void PrintMessage(const QString &text)
+// --verbose: every request and every reply in hex on stderr, with the time since the session
+// began and the time the reply took. A reply is written whole once it is handled (or the next
+// request goes out), however many chunks it came in.
+class TExchangeTrace
 {
-    const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
-}
+public:
+    TExchangeTrace() { m_clock.start(); }
+    ~TExchangeTrace() { FlushReply(); }
 
-TCliSession::TCliSession(const TCliTexts &texts, QString port, std::unique_ptr<BridgeLibrary> bridges)
-    : m_texts(texts), m_port(std::move(port))
+    void Sent(const QByteArray &frame)
+    {
+        FlushReply();
+        m_sentMs = m_clock.nsecsElapsed() / 1e6;
+        Write(QStringLiteral("-> %1 ms  request  %2").arg(m_sentMs, 9, 'f', 1).arg(Hex(frame)));
+    }
+
+    void Received(const QByteArray &chunk)
+    {
+        if (m_reply.isEmpty())
+            m_firstMs = m_clock.nsecsElapsed() / 1e6;
+        m_reply += chunk;
+        m_lastMs = m_clock.nsecsElapsed() / 1e6;
+    }
+
+    void FlushReply()
+    {
+        if (m_reply.isEmpty())
+            return;
+        Write(QStringLiteral("<- %1 ms  reply    %2 bytes, first after %3 ms, last after %4 ms  %5")
+                  .arg(m_lastMs, 9, 'f', 1)
+                  .arg(m_reply.size())
+                  .arg(m_firstMs - m_sentMs, 0, 'f', 1)
+                  .arg(m_lastMs - m_sentMs, 0, 'f', 1)
+                  .arg(Hex(m_reply)));
+        m_reply.clear();
+    }
+
+private:
+    static QString Hex(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+    static void Write(const QString &line)
+    {
+        const QByteArray bytes = line.toLatin1() + '\n';
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+        std::fflush(stderr);
+    }
+
+    QElapsedTimer m_clock;
+    QByteArray m_reply;
+    double m_sentMs = 0, m_firstMs = 0, m_lastMs = 0;
+};
+
+TCliSession::TCliSession(const TCliContext &ctx, std::unique_ptr<BridgeLibrary> bridges)
+    : m_texts(ctx.Texts), m_port(ctx.Args.Port)
 {
     m_driver = std::make_unique<TExchangeDriver>(&m_host, std::move(bridges));
     m_host.Setup.Driver = m_driver.get();
+    if (ctx.Args.Verbose) {
+        m_trace = std::make_unique<TExchangeTrace>();
+        m_driver->ChunkReceived = [this](const QByteArray &chunk) { m_trace->Received(chunk); };
+        connect(m_driver.get(), &TExchangeDriver::ReplyHandled, this, [this] { m_trace->FlushReply(); });
+    }
+    m_driver->Cmd.FrameSent = [this](const QByteArray &frame) {
+        m_lastFrame = frame;
+        if (m_trace)
+            m_trace->Sent(frame);
+    };
     // Only this run's own port matters: its loss is reported by the port itself. The window's
     // watch over every device would end an exchange when any other device goes.
     m_driver->Watcher().Stop();
@@ -58,6 +114,15 @@ TCliSession::~TCliSession()
     // Like leaving the window: the exchange ends and the port closes, with no Disconnect.
     m_driver->AbortExchange();
     m_driver->ComPort1.Close();
+    m_trace.reset();
+    m_driver->Cmd.FrameSent = nullptr;
+    m_driver->ChunkReceived = nullptr;
+}
+
+QJsonObject TCliSession::Head() const
+{
+    return QJsonObject{{"port", m_driver->PortName.isEmpty() ? m_host.PortChoice : m_driver->PortName},
+                       {"logger", m_driver->Cmd.DeviceInfo.DeviceName}};
 }
 
 QStringList TCliSession::TakeMessages()

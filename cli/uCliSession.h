@@ -1,15 +1,19 @@
 #pragma once
 
 #include "uCliExit.h"
+#include "uCliOutput.h"
 #include "uCliHost.h"
 #include "uExchangeDriver.h"
 
+#include <QJsonObject>
 #include <QObject>
 
 #include <functional>
 #include <memory>
 
 class TCliTexts;
+struct TCliContext;
+class TExchangeTrace;
 
 // One run of the command line against one logger: finds its port, opens it, connects, and runs
 // requests one at a time through the exchange driver, each to its end: the reply accepted, or
@@ -19,8 +23,9 @@ class TCliSession : public QObject
 {
     Q_OBJECT
 public:
-    // `port` is what --port named (empty: the only logger present).
-    TCliSession(const TCliTexts &texts, QString port, std::unique_ptr<BridgeLibrary> bridges = nullptr);
+    // The port is what --port named (empty: the only logger present); --verbose traces every
+    // request and reply on stderr.
+    explicit TCliSession(const TCliContext &ctx, std::unique_ptr<BridgeLibrary> bridges = nullptr);
     ~TCliSession() override;
 
     // Finds the logger, opens its port and runs Connect and ReadInfo.
@@ -33,6 +38,11 @@ public:
     THeadlessHost &Host() { return m_host; }
     // The messages of the driver since the last call (success texts, CmdFail).
     QStringList TakeMessages();
+    // The last request written to the port, as it went out.
+    const QByteArray &LastFrame() const { return m_lastFrame; }
+    // The port of this session and the logger's name, which every document about a logger
+    // starts with.
+    QJsonObject Head() const;
 
 private:
     int Wait(int kind);
@@ -42,7 +52,6 @@ private:
     QString m_port;
     THeadlessHost m_host;
     std::unique_ptr<TExchangeDriver> m_driver;
+    std::unique_ptr<TExchangeTrace> m_trace;
+    QByteArray m_lastFrame;
 };
-
-// Writes a message line to stderr (UTF-8).
-void PrintMessage(const QString &text);

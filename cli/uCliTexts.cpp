@@ -40,6 +40,36 @@ const TCliTexts::TKey kKeys[] = {
     {"showMin", "Min", &TCliTexts::showMin},
     {"showMean", "Mean", &TCliTexts::showMean},
     {"offsetFactory", "Manufacturer offsets:", &TCliTexts::offsetFactory},
+    {"rangeBadTime", "%s takes a time as yyyy-MM-dd[ HH:mm[:ss]], not %s", &TCliTexts::rangeBadTime},
+    {"rangeInverted", "--from is later than --to.", &TCliTexts::rangeInverted},
+    {"rangeEmpty", "No sample lies in the range; nothing was written.", &TCliTexts::rangeEmpty},
+    {"progressBytes", "bytes", &TCliTexts::progressBytes},
+    {"progressLeft", "left", &TCliTexts::progressLeft},
+    {"outputNeeded", "export needs an output: --csv FILE, --txt FILE or --json FILE", &TCliTexts::outputNeeded},
+    {"outputSameFile", "%s and %s name the same file.", &TCliTexts::outputSameFile},
+    {"outputStdoutTwice", "Only one output can go to standard output (-).", &TCliTexts::outputStdoutTwice},
+    {"outputFolder", "Cannot create %s: %s", &TCliTexts::outputFolder},
+    {"savedAs", "The data set was saved as %s.", &TCliTexts::savedAs},
+    {"stdoutFailed", "Cannot write to standard output: %s", &TCliTexts::stdoutFailed},
+    {"offsetsNeedOne", "offsets set needs exactly one of --user and --factory", &TCliTexts::offsetsNeedOne},
+    {"usageTryHelp", "Try \"zr907 --help\".", &TCliTexts::usageTryHelp},
+    {"cannotRead", "Cannot read %s: %s", &TCliTexts::cannotRead},
+    {"usageUnknownOption", "unknown option %s", nullptr},
+    {"usageNeedsValue", "%s needs a value (%s)", nullptr},
+    {"usageNoValue", "%s takes no value", nullptr},
+    {"usageEmptyValue", "%s needs a name, not an empty text", nullptr},
+    {"usageFormat", "--format is text or json, not %s", nullptr},
+    {"usageLang", "--lang is 1033, 2052 or 1028, not %s", nullptr},
+    {"usageTwice", "%s is given twice", nullptr},
+    {"usageUnknownCommand", "unknown command %s", nullptr},
+    {"usageNoCommand", "no command given", nullptr},
+    {"usageNeedsSubcommand", "%s needs a subcommand", nullptr},
+    {"usageNoOperands", "%s takes no operands", nullptr},
+    {"usageOperands", "%s takes %s", nullptr},
+    {"usageEmptyOperand", "%s needs a file name, not an empty text", nullptr},
+    {"usageProgress", "--progress and --no-progress exclude each other", nullptr},
+    {"usageUnknownSetting", "unknown setting %s (name, interval, delay, start, loop, t-high, t-low, rh-high, rh-low)",
+     nullptr},
 };
 
 } // namespace
@@ -52,13 +82,54 @@ std::span<const TCliTexts::TKey> TCliTexts::Keys()
 TCliTexts::TCliTexts(const TPubShareInfo *share)
 {
     const QString file = share ? share->Paths.LangDir + QStringLiteral("/%1.ini").arg(share->LangCode) : QString();
-    const bool present = !file.isEmpty() && QFileInfo::exists(file);
-    const IniFile ini(present ? file : QString());
-    for (const TKey &key : kKeys) {
-        const QString fallback = QString::fromUtf8(key.Default);
-        this->*key.Field =
-            present ? ini.ReadString(QStringLiteral("cli"), QString::fromLatin1(key.Key), fallback) : fallback;
+    if (!file.isEmpty() && QFileInfo::exists(file))
+        m_ini = std::make_shared<const IniFile>(file);
+    for (const TKey &key : kKeys)
+        if (key.Field)
+            this->*key.Field = Get(key.Key, QString::fromUtf8(key.Default));
+}
+
+QString TCliTexts::Get(const char *key, const QString &fallback) const
+{
+    QString english = fallback;
+    if (english.isNull())
+        for (const TKey &k : kKeys)
+            if (qstrcmp(k.Key, key) == 0)
+                english = QString::fromUtf8(k.Default);
+    if (!m_ini)
+        return english;
+    return m_ini->ReadString(QStringLiteral("cli"), QString::fromLatin1(key), english);
+}
+
+QString TCliTexts::Format(const char *key, const QStringList &args) const
+{
+    QString text = Get(key);
+    qsizetype from = 0;
+    for (const QString &arg : args) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0)
+            break;
+        text.replace(at, 2, arg);
+        from = at + arg.size();
     }
+    return text;
+}
+
+int LangCodeFromEnvironment()
+{
+    QByteArray locale;
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        locale = qgetenv(name);
+        if (!locale.isEmpty())
+            break;
+    }
+    // language_TERRITORY.codeset@modifier
+    const QByteArray tag = locale.split('.').front().split('@').front();
+    if (tag == "zh_TW" || tag == "zh_HK" || tag == "zh_MO")
+        return LangTraditionalChinese;
+    if (tag == "zh_CN" || tag == "zh_SG")
+        return LangSimplifiedChinese;
+    return LangEnglish;
 }
 
 const TLangIniObj &CliLang()

@@ -2,8 +2,12 @@
 
 #include <QString>
 
+#include <QStringList>
+
+#include <memory>
 #include <span>
 
+class IniFile;
 class TLangIniObj;
 class TPubShareInfo;
 
@@ -17,7 +21,7 @@ public:
     {
         const char *Key;
         const char *Default;
-        QString TCliTexts::*Field;
+        QString TCliTexts::*Field; // nullptr: read through Get() where it is used
     };
 
     // Reads <LangCode>.ini in the language folder of `share` (beside the program, or the installed
@@ -25,11 +29,26 @@ public:
     explicit TCliTexts(const TPubShareInfo *share = nullptr);
     static std::span<const TKey> Keys();
 
+    // The text of `key` in this run's language: one of Keys(), or a key of the help texts
+    // ("help.download"); `fallback` when the file has none.
+    QString Get(const char *key, const QString &fallback = QString()) const;
+    // The text of `key` with its %s placeholders filled in order.
+    QString Format(const char *key, const QStringList &args) const;
+
     QString severalLoggers, notALogger, noPermission, cannotOpenPort, portGone, noAnswer, badReply;
     QString noSamples, fileMissing, cannotWrite, eraseNeedsYes, restoreNeedsYes, accessPrompt;
     QString accessNeeded, showFile, showLogger, showModel, showSamples, showStart, showEnd, showMax;
-    QString showMin, showMean, offsetFactory;
+    QString showMin, showMean, offsetFactory, rangeBadTime, rangeInverted, rangeEmpty, progressBytes;
+    QString progressLeft, outputNeeded, outputSameFile, outputStdoutTwice, outputFolder, savedAs, stdoutFailed;
+    QString offsetsNeedOne, usageTryHelp, cannotRead;
+
+private:
+    std::shared_ptr<const IniFile> m_ini; // the language file; none: every text is its default
 };
+
+// The language the environment asks for (LC_ALL, else LC_MESSAGES, else LANG): zh_CN and zh_SG
+// Simplified Chinese, zh_TW, zh_HK and zh_MO Traditional Chinese, anything else English.
+int LangCodeFromEnvironment();
 
 // The window's texts of this run (LangIniObj), or empty texts when there are none.
 const TLangIniObj &CliLang();

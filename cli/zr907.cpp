@@ -4,7 +4,6 @@
 #include "uCliArgs.h"
 #include "uCliCommands.h"
 #include "uCliOutput.h"
-#include "uCliSession.h"
 #include "uCliTexts.h"
 #include "uLangIniObj.h"
 #include "uPubShareInfo.h"
@@ -12,12 +11,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonObject>
 
 #include <memory>
 
 namespace {
 
-// The language of this run: --lang, else the window's own setting in sys.ini, else English
+// The language of this run: --lang, else the window's own setting in sys.ini, else the locale's
 // (the window's default, Simplified Chinese, is not what a script's log should hold).
 int32_t ChooseLanguage(const TCliArgs &args, const TPubShareInfo &share)
 {
@@ -26,17 +26,41 @@ int32_t ChooseLanguage(const TCliArgs &args, const TPubShareInfo &share)
     const IniFile ini(share.SysIniFile);
     if (ini.ValueExists(QStringLiteral("sys"), QStringLiteral("LangCode")))
         return share.LangCode;
-    return LangEnglish;
+    return LangCodeFromEnvironment();
+}
+
+// Qt's own warnings (a missing runtime folder, a font it substitutes) are not the program's
+// messages: stderr holds only what the program says. ZR907_DEBUG lets them through.
+void QuietQtMessages(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (qEnvironmentVariableIsSet("ZR907_DEBUG")) {
+        const QByteArray bytes = message.toLocal8Bit() + '\n';
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+    }
+}
+
+// Whether the command line asks for JSON, read before it is parsed, so a usage error is told
+// as JSON too.
+bool AsksForJson(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        if (arguments[i] == QLatin1String("--format=json") ||
+            (arguments[i] == QLatin1String("--format") && arguments.value(i + 1) == QLatin1String("json")))
+            return true;
+    return false;
 }
 
 } // namespace
 
 int RunCommand(const TCliContext &ctx)
 {
+    // Every command and the function that runs it; a new command adds its line here and its
+    // definition in uCliArgs.cpp.
     static const std::pair<const char *, int (*)(const TCliContext &)> commands[] = {
         {"scan", RunScan},
         {"info", RunInfo},
         {"download", RunDownload},
+        {"config get", RunConfigGet},
         {"config set", RunConfigSet},
         {"clock sync", RunClockSync},
         {"offsets get", RunOffsetsGet},
@@ -56,11 +80,13 @@ int RunCommand(const TCliContext &ctx)
 
 int main(int argc, char **argv)
 {
+    GuardStandardStreams();
+    qInstallMessageHandler(QuietQtMessages);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     TCliArgs args;
-    QString error;
+    TCliError error;
     const bool parsed = ParseCliArgs(arguments, &args, &error);
     // The report draws text into a PDF, which needs Qt's font database: a GUI application, on
     // the platform that needs no display. Everything else needs no more than the core.
@@ -72,23 +98,12 @@ int main(int argc, char **argv)
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("zr907"));
+    SetConsoleMode({parsed ? args.Json : AsksForJson(arguments), args.Quiet});
 
-    if (!parsed) {
-        PrintMessage(QStringLiteral("zr907: ") + error + QStringLiteral("\nTry \"zr907 --help\"."));
-        return exUsage;
-    }
-    if (args.Version) {
-        PrintData(QStringLiteral("zr907 ") + ProgramVersionText() + QLatin1Char('\n'));
-        return exOk;
-    }
-    if (args.Help) {
-        PrintData(args.Command.isEmpty() ? ProgramHelp() : CommandHelp(args.Command));
-        return exOk;
-    }
-
-    // The shared objects the driver and the file layer read. PubShareInfo is never freed: freeing
-    // it writes sys.ini, and the command line leaves the window's settings alone.
-    PubShareInfo = new TPubShareInfo();
+    // The shared objects the driver and the file layer read. The command line only reads the
+    // window's settings: it neither makes sys.ini nor writes it (PubShareInfo is never freed, as
+    // freeing it writes sys.ini).
+    PubShareInfo = new TPubShareInfo(QString(), {}, /*seedSettings=*/false);
     PubShareInfo->LangCode = ChooseLanguage(args, *PubShareInfo);
     TLangIniObj lang(PubShareInfo);
     if (!QFileInfo(lang.LangFile).isFile()) {
@@ -100,7 +115,22 @@ int main(int argc, char **argv)
     LangIniObj = &lang;
     const TCliTexts texts(PubShareInfo);
 
-    const int result = RunCommand({args, texts});
+    int result = exOk;
+    if (!parsed) {
+        PrintMessage(QStringLiteral("zr907: ") + texts.Format(error.Key, error.Args) + QLatin1Char('\n') +
+                     texts.usageTryHelp);
+        result = exUsage;
+    } else if (args.Version) {
+        if (args.Json)
+            PrintJson(QJsonObject{{"program", "zr907"}, {"version", ProgramVersionText()}});
+        else
+            PrintData(QStringLiteral("zr907 ") + ProgramVersionText() + QLatin1Char('\n'));
+    } else if (args.Help) {
+        PrintData(args.Command.isEmpty() ? ProgramHelp(texts) : CommandHelp(args.Command, texts));
+    } else {
+        result = RunCommand({args, texts});
+    }
+    result = FinishRun(result);
     LangIniObj = nullptr;
     return result;
 }

@@ -25,7 +25,7 @@ QString BaseName(const QString &fileName, Qt::CaseSensitivity exeCase = Qt::Case
 
 } // namespace
 
-TPubShareInfo::TPubShareInfo(const QString &exeName, const TAppPaths::TUserFolders &user)
+TPubShareInfo::TPubShareInfo(const QString &exeName, const TAppPaths::TUserFolders &user, bool seedSettings)
 {
     ExeName = exeName;
     if (ExeName.isEmpty() && QCoreApplication::instance())
@@ -37,7 +37,8 @@ TPubShareInfo::TPubShareInfo(const QString &exeName, const TAppPaths::TUserFolde
     HelpDir = Paths.HelpDir;
     // Without its settings the program still starts on the defaults; the failure shows again
     // when sys.ini is written at exit.
-    Paths.SeedSettings();
+    if (seedSettings)
+        Paths.SeedSettings();
     Load();
     FactoryMode = false;
     FactoryBuild = IsFactoryBuildName(ExeName);

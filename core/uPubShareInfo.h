@@ -25,7 +25,10 @@ public:
     // in a folder of their own: every other folder is derived from it (user, for an installed
     // program, names the per-user folders). Seeds the settings of an installed program on its
     // first start, then reads sys.ini.
-    explicit TPubShareInfo(const QString &exeName = QString(), const TAppPaths::TUserFolders &user = {});
+    // A program that only reads the settings (the command line) passes seedSettings false: the
+    // settings folder and sys.ini are then never made.
+    explicit TPubShareInfo(const QString &exeName = QString(), const TAppPaths::TUserFolders &user = {},
+                           bool seedSettings = true);
     // Writes sys.ini (a failure to write is not reported: the program is ending).
     ~TPubShareInfo();
     TPubShareInfo(const TPubShareInfo &) = delete;

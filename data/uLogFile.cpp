@@ -108,6 +108,17 @@ TLogFileContents OpenLogFile(const QString &path)
     return contents;
 }
 
+TLogFileContents DecodeLogFile(const QByteArray &bytes, const QString &name)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TLogFileContents contents = ReadLogData(buffer);
+    if (contents.Ok())
+        contents.DataSet.SetName = LogFileSetName(name);
+    return contents;
+}
+
 QByteArray LogFileSetName(const QString &path)
 {
     return CutShortString(QFileInfo(path).fileName().toUtf8(), TAnalyRec::SetNameCapacity);

@@ -57,6 +57,10 @@ TLogFileContents ReadLogData(QIODevice &stream);
 // Reads the file at `path`; the data set's SetName becomes the file's name (LogFileSetName).
 TLogFileContents OpenLogFile(const QString &path);
 
+// Reads a data set from the whole bytes of a file read elsewhere (a pipe, standard input, which
+// cannot seek); the data set's SetName becomes LogFileSetName(name).
+TLogFileContents DecodeLogFile(const QByteArray &bytes, const QString &name);
+
 // The name a data set opened from `path` carries: the file name with its extension, without
 // the folder, in 8-bit form cut to 30 bytes without splitting a character.
 QByteArray LogFileSetName(const QString &path);

@@ -126,6 +126,8 @@ bool TComPortCmd::Send(int32_t kind, const QByteArray &frame, bool purgeRx, bool
     for (char b : frame)
         Port->WriteByte(static_cast<uint8_t>(b));
     PendingKind = kind;
+    if (FrameSent)
+        FrameSent(frame);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Request kinds: the value PendingKind holds while a reply is awaited.
@@ -88,6 +89,8 @@ public:
     bool ReplyOk = false;
     // Not owned. While unset every request does nothing and returns false.
     IComPort *Port = nullptr;
+    // Told every frame written to the port (a trace of the exchange); changes nothing.
+    std::function<void(const QByteArray &frame)> FrameSent;
     QByteArray HeaderText;
     int32_t ReplyLength = 0;
     TDeviceInfo DeviceInfo;

@@ -225,6 +225,8 @@ void TExchangeDriver::actRestoryFactExecute()
 void TExchangeDriver::ComPort1RxChar()
 {
     const QByteArray chunk = ComPort1.ReadAll();
+    if (ChunkReceived)
+        ChunkReceived(chunk);
     // Bytes after a handled reply (line noise, a late tail) answer no request: dispatched,
     // they would fail the finished exchange's check and start a resend nobody asked for.
     if (!m_awaitingReply) {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class TLangIniObj;
@@ -47,6 +48,9 @@ public:
     TSerialComPort ComPort1;
     QTimer tmr1;                               // reply timer, 800 ms after the last received chunk
     QTimer tmr2, tmr3, tmr4, tmr5, tmr6, tmr7; // factory sequence steps, 1000 ms
+    // Told every chunk read from the port, also those no request awaits (a trace of the
+    // exchange); changes nothing.
+    std::function<void(const QByteArray &chunk)> ChunkReceived;
 
     BridgeLibrary &Bridges() { return *m_bridges; }
     TDeviceWatcher &Watcher() { return m_watcher; }
