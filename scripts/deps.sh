@@ -12,6 +12,7 @@ packages=(
   fonts-wqy-microhei fonts-noto-mono fonts-dejavu-core
   qt6-translations-l10n
   shared-mime-info poppler-utils
+  mandoc
   "$@"
 )
 
