@@ -212,7 +212,7 @@ int WriteNewFile(const QString &path, const QByteArray &bytes, const TCliTexts &
 {
     if (IsStdStream(path)) {
         PrintData(bytes);
-        return exOk;
+        return g_stdoutErrno ? exIoErr : exOk; // told by FinishRun, with the system's reason
     }
     if (RefuseExisting(path))
         return exCantCreate;

@@ -50,6 +50,11 @@ install(FILES ${ZR907_PKG_DIR}/${ZR907_APP_ID}-mime.xml DESTINATION ${CMAKE_INST
         RENAME ${ZR907_APP_ID}.xml)
 # udev looks in <prefix>/lib/udev/rules.d (/usr/lib/udev/rules.d for the package).
 install(FILES ${ZR907_PKG_DIR}/70-zr907.rules DESTINATION lib/udev/rules.d)
+# bash completes zr907's commands, options, settings keys and ports (zr907 scan) once installed.
+if(TARGET zr907)
+  install(FILES ${CMAKE_SOURCE_DIR}/cli/zr907.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+          RENAME zr907)
+endif()
 
 # Manual pages, compressed as Debian wants them: every *.1 of the tree that a program of the
 # package owns (the command-line program brings zr907.1 along).

@@ -63,6 +63,7 @@ grep -q 'TAG+="uaccess"' "$root/usr/lib/udev/rules.d/70-zr907.rules" || fail "ud
 grep -q 'ID_MM_DEVICE_IGNORE' "$root/usr/lib/udev/rules.d/70-zr907.rules" || fail "udev rule does not keep ModemManager away"
 if [ -e "$root/usr/bin/zr907" ]; then
     [ -e "$share/man/man1/zr907.1.gz" ] || fail "zr907 is packaged without its manual page"
+    [ -e "$share/bash-completion/completions/zr907" ] || fail "zr907 is packaged without its bash completion"
 fi
 [[ $(dpkg-deb -f "$deb" Depends) == *qt6-qpa-plugins* ]] || fail "Depends lacks the Qt platform plugins"
 # The manuals' text comes back from the PDFs, Chinese included.

@@ -28,8 +28,11 @@ struct TCliOptions
 {
     QStringList Bridges;
     QString WorkDir;
-    QMap<QString, QString> Environment; // added to (or, when empty, removed from) the environment
+    QMap<QString, QString> Environment; // added to the environment
+    QStringList Unset;                  // removed from the environment
     std::function<void()> ChildSetup;   // runs in the child before exec (for a terminal on stderr)
+    QByteArray Input;                   // written to stdin through a pipe, which is then closed
+    bool NoLang = false;                // without the --lang 1033 every other run gets
     int TimeoutMs = 120000;
 };
 
@@ -42,15 +45,22 @@ inline TCliRun RunCli(const QStringList &arguments, const TCliOptions &options =
     env.insert(QStringLiteral("ZR907_EXTRA_BRIDGES"), options.Bridges.join(QLatin1Char(':')));
     for (auto it = options.Environment.begin(); it != options.Environment.end(); ++it)
         env.insert(it.key(), it.value());
+    for (const QString &name : options.Unset)
+        env.remove(name);
     process.setProcessEnvironment(env);
     if (!options.WorkDir.isEmpty())
         process.setWorkingDirectory(options.WorkDir);
     if (options.ChildSetup)
         process.setChildProcessModifier(options.ChildSetup);
     process.start(QStringLiteral(ZR907_CLI_EXECUTABLE),
-                  QStringList{QStringLiteral("--lang"), QStringLiteral("1033")} << arguments);
+                  options.NoLang ? arguments : QStringList{QStringLiteral("--lang"), QStringLiteral("1033")} << arguments);
     TCliRun run;
-    if (!process.waitForStarted(30000) || !process.waitForFinished(options.TimeoutMs)) {
+    const bool started = process.waitForStarted(30000);
+    if (started) {
+        process.write(options.Input);
+        process.closeWriteChannel();
+    }
+    if (!started || !process.waitForFinished(options.TimeoutMs)) {
         process.kill();
         process.waitForFinished();
         run.Err = "did not finish";

@@ -35,9 +35,9 @@ TEST(CliArgs, AcceptedCommandLines)
     };
     for (const Case &c : cases) {
         TCliArgs args;
-        QString error;
+        TCliError error;
         const std::string line = c.args.join(' ').toStdString();
-        ASSERT_TRUE(ParseCliArgs(c.args, &args, &error)) << line << ": " << error.toStdString();
+        ASSERT_TRUE(ParseCliArgs(c.args, &args, &error)) << line << ": " << error.Key;
         EXPECT_EQ(args.Command, c.command) << line;
         EXPECT_EQ(args.Operands, c.operands) << line;
         EXPECT_EQ(args.Options, c.options) << line;
@@ -63,6 +63,16 @@ TEST(CliArgs, UsageErrorsExit64WithTheReason)
         {"erase", "--yes=1"},
         {"offsets", "set", "--user", "1", "2"},
         {"download", "-o", "a", "-o", "b"},
+        // An empty text names no file and no port.
+        {"show", ""},
+        {"--port", "", "info"},
+        {"--port=", "info"},
+        {"export", "a.log", "--json", ""},
+        {"download", "-o", ""},
+        {"report", "a.log", "-o", ""},
+        {"info", "--progress", "--no-progress"},
+        {"download", "-o", "b.log", "--json", "./b.log"},
+        {"export", "a.log", "--json", "-", "--csv", "-"},
     };
     for (const QStringList &args : cases) {
         const TCliRun run = RunCli(args);
@@ -85,6 +95,9 @@ TEST(CliArgs, EveryCommandHasItsHelp)
         for (const TOptionDef &option : command.Options)
             EXPECT_TRUE(run.Out.contains(option.Name)) << command.Name << " " << option.Name;
     }
+    // A required option is shown without brackets.
+    run = RunCli({"report", "--help"});
+    EXPECT_TRUE(run.Out.startsWith("Usage: zr907 report -o FILE.pdf [")) << run;
     // A group's help covers its subcommands.
     run = RunCli({"offsets", "--help"});
     EXPECT_TRUE(run.Out.contains("zr907 offsets get") && run.Out.contains("zr907 offsets set")) << run;

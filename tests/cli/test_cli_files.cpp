@@ -36,12 +36,13 @@ TEST(CliFiles, ExportWritesEverySampleWithTheModelsChannels)
 {
     const TCliRun run = RunCli({"export", kFixture, "--json", "-"});
     ASSERT_EQ(run.Code, 0) << run;
-    EXPECT_EQ(run.Out, "{\"file\":\"zr907b_3samples.log\",\"logger\":\"Lab B\",\"model\":\"ZR907B\",\"samples\":[\n"
-                       "{\"time\":\"2024-05-01 10:00:00\",\"temp_c\":23.7,\"humidity\":45.2,\"dew_point\":11.1,"
+    EXPECT_EQ(run.Out, "{\"end\":\"2024-05-01T10:02:00\",\"file\":\"zr907b_3samples.log\",\"logger\":\"Lab B\","
+                       "\"model\":\"ZR907B\",\"sample_count\":3,\"start\":\"2024-05-01T10:00:00\",\"samples\":[\n"
+                       "{\"time\":\"2024-05-01T10:00:00\",\"temp_c\":23.7,\"humidity\":45.2,\"dew_point\":11.1,"
                        "\"temp_f\":74.7},\n"
-                       "{\"time\":\"2024-05-01 10:01:00\",\"temp_c\":24.1,\"humidity\":46.0,\"dew_point\":11.8,"
+                       "{\"time\":\"2024-05-01T10:01:00\",\"temp_c\":24.1,\"humidity\":46.0,\"dew_point\":11.8,"
                        "\"temp_f\":75.4},\n"
-                       "{\"time\":\"2024-05-01 10:02:00\",\"temp_c\":24.5,\"humidity\":47.3,\"dew_point\":12.6,"
+                       "{\"time\":\"2024-05-01T10:02:00\",\"temp_c\":24.5,\"humidity\":47.3,\"dew_point\":12.6,"
                        "\"temp_f\":76.1}\n"
                        "]}\n");
     EXPECT_TRUE(run.Err.isEmpty()) << run;
@@ -63,7 +64,9 @@ TEST(CliFiles, ExportWritesTheDataListAsCsvAndText)
     const QList<QByteArray> text = ReadAll(dir.filePath("a.txt")).split('\n');
     ASSERT_EQ(text.size(), 5);
     EXPECT_TRUE(text[1].contains("2024-05-01 10:01:00      24.1")) << text[1].toStdString();
-    EXPECT_EQ(RunCli({"export", kFixture, "--csv", "-"}).Code, 64) << "only JSON goes to stdout";
+    const TCliRun piped = RunCli({"export", kFixture, "--csv", "-", "--from", "2024-05-01 10:01"});
+    ASSERT_EQ(piped.Code, 0) << piped;
+    EXPECT_EQ(piped.Out, ReadAll(dir.filePath("a.csv"))) << "- is stdout for every format";
 }
 
 TEST(CliFiles, ExportRangeKeepsBothEnds)
@@ -74,12 +77,12 @@ TEST(CliFiles, ExportRangeKeepsBothEnds)
         QStringList times;
     };
     const Case cases[] = {
-        {{"--from", "2024-05-01 10:01"}, {"2024-05-01 10:01:00", "2024-05-01 10:02:00"}},
-        {{"--to", "2024-05-01T10:01:00"}, {"2024-05-01 10:00:00", "2024-05-01 10:01:00"}},
-        {{"--from", "2024-05-01 10:01:00", "--to", "2024-05-01 10:01:00"}, {"2024-05-01 10:01:00"}},
+        {{"--from", "2024-05-01 10:01"}, {"2024-05-01T10:01:00", "2024-05-01T10:02:00"}},
+        {{"--to", "2024-05-01T10:01:00"}, {"2024-05-01T10:00:00", "2024-05-01T10:01:00"}},
+        {{"--from", "2024-05-01T10:01:00", "--to", "2024-05-01T10:01:00"}, {"2024-05-01T10:01:00"}},
         // A day alone runs to its end.
         {{"--from", "2024-05-01", "--to", "2024-05-01"},
-         {"2024-05-01 10:00:00", "2024-05-01 10:01:00", "2024-05-01 10:02:00"}},
+         {"2024-05-01T10:00:00", "2024-05-01T10:01:00", "2024-05-01T10:02:00"}},
     };
     for (const Case &c : cases) {
         const TCliRun run = RunCli(QStringList{"export", kFixture, "--json", "-"} << c.range);
@@ -95,9 +98,9 @@ TEST(CliFiles, ShowPrintsTheHeaderAndStatisticsOverAllSamples)
     const QJsonObject shown = QJsonDocument::fromJson(run.Out).object();
     EXPECT_EQ(shown.value("logger").toString(), "Lab B");
     EXPECT_EQ(shown.value("model").toString(), "ZR907B");
-    EXPECT_EQ(shown.value("samples").toInt(), 3);
-    EXPECT_EQ(shown.value("start").toString(), "2024-05-01 10:00:00");
-    EXPECT_EQ(shown.value("end").toString(), "2024-05-01 10:02:00");
+    EXPECT_EQ(shown.value("sample_count").toInt(), 3);
+    EXPECT_EQ(shown.value("start").toString(), "2024-05-01T10:00:00");
+    EXPECT_EQ(shown.value("end").toString(), "2024-05-01T10:02:00");
     const QJsonObject stats = shown.value("statistics").toObject();
     EXPECT_EQ(stats.keys(), (QStringList{"dew_point", "humidity", "temp_c", "temp_f"})) << "a ZR907B has no pressure";
     EXPECT_DOUBLE_EQ(stats.value("temp_c").toObject().value("max").toDouble(), 24.5);

@@ -70,12 +70,12 @@ TEST_F(CliSimTest, InfoShowsTheDevicePage)
 {
     StartSim({"--interval", "30", "--capacity", "16000"});
     const QJsonObject info = Json({"info"});
-    EXPECT_EQ(info.value("name").toString(), "Lab1");
+    EXPECT_EQ(info.value("logger").toString(), "Lab1");
     EXPECT_EQ(info.value("model").toString(), "ZR907B");
-    EXPECT_EQ(info.value("log_interval").toInt(), 30);
-    EXPECT_EQ(info.value("log_count").toInt(), kSamples);
-    EXPECT_EQ(info.value("log_capacity").toInt(), 16000);
-    EXPECT_TRUE(QDateTime::fromString(info.value("clock").toString(), "yyyy-MM-dd HH:mm:ss").isValid())
+    EXPECT_EQ(info.value("interval").toInt(), 30);
+    EXPECT_EQ(info.value("sample_count").toInt(), kSamples);
+    EXPECT_EQ(info.value("capacity").toInt(), 16000);
+    EXPECT_TRUE(QDateTime::fromString(info.value("clock").toString(), "yyyy-MM-ddTHH:mm:ss").isValid())
         << info.value("clock").toString().toStdString();
 
     const TCliRun text = Cli({"info"});
@@ -109,7 +109,7 @@ TEST_F(CliSimTest, DownloadSavesOnceAndNeverReplaces)
     run = Cli({"download", "-o", dir.filePath("out") + "/", "--json", dir.filePath("out.json"), "--format", "json"});
     ASSERT_EQ(run.Code, 0) << run;
     const QJsonObject summary = QJsonDocument::fromJson(run.Out).object();
-    EXPECT_EQ(summary.value("samples").toInt(), kSamples);
+    EXPECT_EQ(summary.value("sample_count").toInt(), kSamples);
     const QString generated = summary.value("file").toString();
     EXPECT_TRUE(QRegularExpression("/out/Lab1_\\d{8}_\\d{6}\\.log$").match(generated).hasMatch()) << run;
     EXPECT_EQ(ReadAll(generated).mid(144, 48 * kSamples), first.mid(144, 48 * kSamples));
@@ -155,7 +155,7 @@ TEST_F(CliSimTest, DownloadOfAnEmptyLogSavesNothing)
 {
     StartSim({"--samples", "0"});
     const TCliRun run = Cli({"download", "-o", dir.filePath("empty.log")});
-    EXPECT_EQ(run.Code, 0) << run;
+    EXPECT_EQ(run.Code, 66) << "no input: nothing to save\n" << run;
     EXPECT_TRUE(run.Out.isEmpty()) << run;
     EXPECT_TRUE(run.Err.contains("no samples")) << run;
     EXPECT_FALSE(QFile::exists(dir.filePath("empty.log")));
@@ -167,7 +167,7 @@ TEST_F(CliSimTest, ClockSyncSetsTheLoggersClock)
     const TCliRun run = Cli({"clock", "sync"});
     ASSERT_EQ(run.Code, 0) << run;
     EXPECT_TRUE(run.Err.contains("clock")) << "the success message\n" << run;
-    const QDateTime clock = QDateTime::fromString(Json({"info"}).value("clock").toString(), "yyyy-MM-dd HH:mm:ss");
+    const QDateTime clock = QDateTime::fromString(Json({"info"}).value("clock").toString(), "yyyy-MM-ddTHH:mm:ss");
     ASSERT_TRUE(clock.isValid());
     EXPECT_LE(std::abs(clock.secsTo(QDateTime::currentDateTime())), 30);
 }
@@ -237,12 +237,12 @@ TEST_F(CliSimTest, EraseAndRestoreNeedYes)
         EXPECT_EQ(run.Code, 64) << run;
         EXPECT_TRUE(run.Err.contains("--yes")) << run;
     }
-    EXPECT_EQ(Json({"info"}).value("log_count").toInt(), kSamples);
+    EXPECT_EQ(Json({"info"}).value("sample_count").toInt(), kSamples);
     EXPECT_DOUBLE_EQ(Json({"offsets", "get"}).value("user").toObject().value("temperature").toDouble(), 1.0);
 
     TCliRun run = Cli({"erase", "--yes"});
     ASSERT_EQ(run.Code, 0) << run;
-    EXPECT_EQ(Json({"info"}).value("log_count").toInt(), 0);
+    EXPECT_EQ(Json({"info"}).value("sample_count").toInt(), 0);
     run = Cli({"restore-defaults", "--yes"});
     ASSERT_EQ(run.Code, 0) << run;
     EXPECT_DOUBLE_EQ(Json({"offsets", "get"}).value("user").toObject().value("temperature").toDouble(), 0.0);
@@ -297,10 +297,10 @@ TEST_F(CliSimTest, PortChoice)
 
     run = RunCli({"--port", second.LinkPath(), "info", "--format", "json"}, options);
     ASSERT_EQ(run.Code, 0) << run;
-    EXPECT_EQ(QJsonDocument::fromJson(run.Out).object().value("name").toString(), "Lab2");
+    EXPECT_EQ(QJsonDocument::fromJson(run.Out).object().value("logger").toString(), "Lab2");
     // The device node itself names the same logger.
     run = RunCli({"--port", second.DevicePath(), "info", "--format", "json"}, options);
-    EXPECT_EQ(QJsonDocument::fromJson(run.Out).object().value("name").toString(), "Lab2") << run;
+    EXPECT_EQ(QJsonDocument::fromJson(run.Out).object().value("logger").toString(), "Lab2") << run;
 
     run = RunCli({"--port", dir.filePath("nothing"), "info"}, options);
     EXPECT_EQ(run.Code, 69) << run;
@@ -317,7 +317,7 @@ TEST_F(CliSimTest, ScanListsTheBridges)
     StartSim();
     const TCliRun run = Cli({"scan", "--format", "json"});
     ASSERT_EQ(run.Code, 0) << run;
-    const QJsonArray bridges = QJsonDocument::fromJson(run.Out).array();
+    const QJsonArray bridges = QJsonDocument::fromJson(run.Out).object().value("bridges").toArray();
     ASSERT_EQ(bridges.size(), 1) << run;
     EXPECT_EQ(bridges[0].toObject().value("port").toString(), sim.LinkPath());
 }
@@ -427,11 +427,11 @@ TEST_F(CliSimTest, ConfigSetChecksLikeTheSetupDialog)
     run = Cli({"config", "set", "interval=1", "delay=0"});
     ASSERT_EQ(run.Code, 0) << run;
     const QJsonObject info = Json({"info"});
-    EXPECT_EQ(info.value("name").toString(), "Lab9");
-    EXPECT_EQ(info.value("log_interval").toInt(), 1);
+    EXPECT_EQ(info.value("logger").toString(), "Lab9");
+    EXPECT_EQ(info.value("interval").toInt(), 1);
     EXPECT_EQ(info.value("delay").toInt(), 0);
-    EXPECT_EQ(info.value("start_mode").toString(), "delay");
-    EXPECT_TRUE(info.value("loop_record").toBool());
+    EXPECT_EQ(info.value("start").toString(), "delay");
+    EXPECT_TRUE(info.value("loop").toBool());
     EXPECT_EQ(info.value("t_high").toInt(), 80);
     EXPECT_EQ(info.value("t_low").toInt(), -40);
     EXPECT_EQ(info.value("rh_high").toInt(), 100);

@@ -1,8 +1,10 @@
 // The command line's texts in the three language files, and a run that speaks one of them.
 #include "CliTestUtil.h"
 #include "IniFile.h"
+#include "uCliArgs.h"
 #include "uCliTexts.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -38,8 +40,26 @@ TEST_P(CliTextsTest, EveryKeyIsPresentWithItsPlaceholders)
         EXPECT_FALSE(value.trimmed().isEmpty());
         EXPECT_EQ(Placeholders(value), Placeholders(QString::fromUtf8(key.Default)));
     }
+    // The help: English in the code, the Chinese languages in their files.
+    for (const auto &[key, english] : HelpTextKeys()) {
+        known << key.toLower();
+        if (GetParam() == 1033)
+            continue;
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_TRUE(ini.ValueExists("cli", key));
+        EXPECT_EQ(Placeholders(ini.ReadString("cli", key, QString())), Placeholders(english));
+    }
     for (const QString &name : ini.ReadSection("cli"))
         EXPECT_TRUE(known.contains(name.toLower())) << name.toStdString() << " is read by nothing";
+}
+
+TEST(CliTexts, TraditionalChineseHasOneWordForLogger)
+{
+    QFile file(QStringLiteral(ZR907_TEST_DATA_DIR "/../../lang/1028.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_FALSE(text.contains(QStringLiteral("記錄儀"))) << "記錄器 is the word";
+    EXPECT_TRUE(text.contains(QStringLiteral("記錄器")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CliTextsTest, ::testing::Values(1033, 2052, 1028),
