@@ -383,7 +383,8 @@ bool ParseCliArgs(const QStringList &arguments, TCliArgs *args, TCliError *error
 
 QString ProgramHelp(const TCliTexts &texts)
 {
-    QString text = QStringLiteral("Usage: zr907 [--port PATH] [--format text|json] [--lang CODE] COMMAND ...\n\n") +
+    QString text = texts.Get("help.usage", QStringLiteral("Usage:")) +
+                   QStringLiteral(" zr907 [--port PATH] [--format text|json] [--lang CODE] COMMAND ...\n\n") +
                    texts.Get("help.program", QStringLiteral("The command-line companion of the ZR907 data loggers.")) +
                    QStringLiteral("\n\n") + texts.Get("help.commands", QStringLiteral("Commands:")) + QLatin1Char('\n');
     for (const TCommandDef &command : kCommands)
@@ -403,7 +404,7 @@ QString CommandHelp(const QString &name, const TCliTexts &texts)
         const QString commandName = QLatin1String(command.Name);
         if (commandName != name && !commandName.startsWith(name + QLatin1Char(' ')))
             continue;
-        QString usage = QStringLiteral("Usage: zr907 ") + commandName;
+        QString usage = texts.Get("help.usage", QStringLiteral("Usage:")) + QStringLiteral(" zr907 ") + commandName;
         for (const TOptionDef &option : command.Options) {
             const QString shown =
                 QLatin1String(option.Name) + (option.Arg ? QLatin1Char(' ') + QLatin1String(option.Arg) : QString());
@@ -424,16 +425,17 @@ QString CommandHelp(const QString &name, const TCliTexts &texts)
     if (text.isEmpty())
         return ProgramHelp(texts);
     return text + QLatin1Char('\n') +
-           texts.Get("help.common",
-                     QStringLiteral("The options of every command: --port, --format, --lang, --quiet, --progress, "
-                                    "--no-progress, --verbose (see zr907 --help).")) +
-           QLatin1Char('\n');
+           Wrapped(
+               texts.Get("help.common",
+                         QStringLiteral("The options of every command: --port, --format, --lang, --quiet, --progress, "
+                                        "--no-progress, --verbose (see zr907 --help).")));
 }
 
 QList<QPair<QString, QString>> HelpTextKeys()
 {
     QList<QPair<QString, QString>> keys = {
         {QStringLiteral("help.program"), QStringLiteral("The command-line companion of the ZR907 data loggers.")},
+        {QStringLiteral("help.usage"), QStringLiteral("Usage:")},
         {QStringLiteral("help.commands"), QStringLiteral("Commands:")},
         {QStringLiteral("help.options"), QStringLiteral("Options:")},
         {QStringLiteral("help.exit"), QString::fromUtf8(kExitHelp)},

@@ -53,7 +53,8 @@ inline TCliRun RunCli(const QStringList &arguments, const TCliOptions &options =
     if (options.ChildSetup)
         process.setChildProcessModifier(options.ChildSetup);
     process.start(QStringLiteral(ZR907_CLI_EXECUTABLE),
-                  options.NoLang ? arguments : QStringList{QStringLiteral("--lang"), QStringLiteral("1033")} << arguments);
+                  options.NoLang ? arguments
+                                 : QStringList{QStringLiteral("--lang"), QStringLiteral("1033")} << arguments);
     TCliRun run;
     const bool started = process.waitForStarted(30000);
     if (started) {

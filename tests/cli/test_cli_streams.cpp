@@ -120,7 +120,8 @@ TEST(CliStreams, AStandardOutputThatCannotBeWrittenExits74WithTheReason)
     // A closed stdout is not taken over by a file the command opens.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const TCliRun run = Shell("\"$ZR907\" export \"$FIXTURE\" --csv \"$OUT\" --json - >&-", {{"OUT", dir.filePath("a.csv")}});
+    const TCliRun run =
+        Shell("\"$ZR907\" export \"$FIXTURE\" --csv \"$OUT\" --json - >&-", {{"OUT", dir.filePath("a.csv")}});
     EXPECT_EQ(run.Code, 74) << run;
     EXPECT_FALSE(ReadAll(dir.filePath("a.csv")).contains("\"samples\"")) << "the JSON went into the CSV file";
 }
@@ -183,12 +184,14 @@ TEST(CliStreams, TimesOfADaylightSavingGapAreCalendarValues)
     TCliOptions berlin;
     berlin.Environment = {{"TZ", "Europe/Berlin"}};
     berlin.WorkDir = dir.path();
-    TCliRun run = RunCli({"export", path, "--json", "-", "--from", "2026-03-29 02:00", "--to", "2026-03-29T02:59"}, berlin);
+    TCliRun run =
+        RunCli({"export", path, "--json", "-", "--from", "2026-03-29 02:00", "--to", "2026-03-29T02:59"}, berlin);
     ASSERT_EQ(run.Code, 0) << run;
     const QJsonArray samples = QJsonDocument::fromJson(run.Out).object().value("samples").toArray();
     ASSERT_EQ(samples.size(), 1) << run;
     EXPECT_EQ(samples[0].toObject().value("time").toString(), "2026-03-29T02:30:00");
-    run = RunCli({"report", path, "-o", dir.filePath("r.pdf"), "--from", "2026-03-29 02:00", "--format", "json"}, berlin);
+    run =
+        RunCli({"report", path, "-o", dir.filePath("r.pdf"), "--from", "2026-03-29 02:00", "--format", "json"}, berlin);
     ASSERT_EQ(run.Code, 0) << run;
     EXPECT_EQ(QJsonDocument::fromJson(run.Out).object().value("sample_count").toInt(), 2) << run;
     // A date that does not exist is still refused.
