@@ -3,6 +3,9 @@
 #include "uCliArgs.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -109,13 +112,48 @@ TEST(CliArgs, TheManualPageDescribesEveryCommandAndExitCode)
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     // roff escapes the hyphens of names; the text a reader sees has plain ones.
     const QString text = QString::fromUtf8(page.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    const QString commands =
+        text.mid(text.indexOf("\n.SH COMMANDS"), text.indexOf("\n.SH JSON OUTPUT") - text.indexOf("\n.SH COMMANDS"));
     for (const TCommandDef &command : CommandDefs()) {
-        const QString first = QString::fromLatin1(command.Name).section(' ', 0, 0);
-        EXPECT_TRUE(text.contains(QRegularExpression("\\n\\.(B|BR|BI) \"?" + QRegularExpression::escape(command.Name))))
-            << command.Name << " (" << first.toStdString() << ")";
+        // The synopsis is the one line after .TP, so the whole of it is the entry's tag.
+        const QRegularExpressionMatch tag =
+            QRegularExpression("\\n\\.TP\\n(\\.B " + QRegularExpression::escape(command.Name) + "[^\\n]*)\\n")
+                .match(commands);
+        ASSERT_TRUE(tag.hasMatch()) << command.Name;
         for (const TOptionDef &option : command.Options)
-            EXPECT_TRUE(text.contains(QLatin1String(option.Name))) << command.Name << " " << option.Name;
+            EXPECT_TRUE(tag.captured(1).contains(QLatin1String(option.Name)) ||
+                        commands.contains(QStringLiteral(".B %1 %2").arg(command.Name, option.Name)))
+                << command.Name << " " << option.Name;
     }
     for (int code : {0, 1, 64, 65, 66, 69, 73, 74, 75, 77})
         EXPECT_TRUE(text.contains(QStringLiteral("\n.B %1\n").arg(code))) << code;
+}
+
+TEST(CliArgs, TheManualPagesAreCleanAndShareOneVersion)
+{
+    const QString cliPage = QStringLiteral(ZR907_CLI_MANPAGE);
+    const QString packaging = QFileInfo(cliPage).absolutePath() + QStringLiteral("/../packaging/");
+    const QStringList pages{cliPage, packaging + "ZR907ABC.1", packaging + "zr907-sim.1"};
+    QStringList footers;
+    for (const QString &path : pages) {
+        QFile page(path);
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString th = QString::fromUtf8(page.readLine());
+        const QRegularExpressionMatch version = QRegularExpression("^\\.TH \\S+ 1 \"([^\"]+)\" \"([^\"]+)\"").match(th);
+        ASSERT_TRUE(version.hasMatch()) << th.toStdString();
+        footers << version.captured(1) + " " + version.captured(2);
+    }
+    footers.removeDuplicates();
+    EXPECT_EQ(footers.size(), 1) << footers.join(" | ").toStdString();
+    EXPECT_TRUE(footers.value(0).endsWith("ZR907 " ZR907_VERSION_TEXT)) << footers.value(0).toStdString();
+
+    if (QStandardPaths::findExecutable("mandoc").isEmpty())
+        GTEST_SKIP() << "mandoc is not installed (scripts/deps.sh installs it)";
+    for (const QString &path : pages) {
+        QProcess lint;
+        lint.start("mandoc", {"-T", "lint", "-W", "warning", path});
+        ASSERT_TRUE(lint.waitForFinished(30000));
+        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardOutput().toStdString()
+                                      << lint.readAllStandardError().toStdString();
+    }
 }
