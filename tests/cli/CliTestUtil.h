@@ -72,3 +72,21 @@ inline TCliRun RunCli(const QStringList &arguments, const TCliOptions &options =
     run.Err = process.readAllStandardError();
     return run;
 }
+
+// Runs `program` (a shell, an installed copy of zr907) in `env` with `more` added, to its end.
+inline TCliRun RunProgram(const QString &program, const QStringList &arguments, QProcessEnvironment env,
+                          const QMap<QString, QString> &more = {})
+{
+    for (auto it = more.begin(); it != more.end(); ++it)
+        env.insert(it.key(), it.value());
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    TCliRun run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.Code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = process.readAllStandardOutput();
+    run.Err = process.readAllStandardError();
+    return run;
+}

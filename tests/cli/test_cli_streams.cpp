@@ -30,21 +30,10 @@ QByteArray ReadAll(const QString &path)
 // Runs a shell line with the program as $ZR907 (redirections and pipes a QProcess cannot make).
 TCliRun Shell(const QString &line, const QMap<QString, QString> &environment = {})
 {
-    QProcess shell;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZR907", ZR907_CLI_EXECUTABLE);
     env.insert("FIXTURE", kFixture);
-    for (auto it = environment.begin(); it != environment.end(); ++it)
-        env.insert(it.key(), it.value());
-    shell.setProcessEnvironment(env);
-    shell.start("bash", {"-c", line});
-    TCliRun run;
-    if (!shell.waitForFinished(60000))
-        return run;
-    run.Code = shell.exitCode();
-    run.Out = shell.readAllStandardOutput();
-    run.Err = shell.readAllStandardError();
-    return run;
+    return RunProgram("bash", {"-c", line}, env, environment);
 }
 
 // A data set of model B with the samples at the times given (minutes of 2026-03-29).
@@ -246,23 +235,12 @@ protected:
 
     TCliRun Run(const QStringList &args, const QMap<QString, QString> &locale)
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE", "DISPLAY", "XDG_RUNTIME_DIR"})
             env.remove(name);
         env.insert("HOME", root.filePath("home"));
         env.insert("XDG_CONFIG_HOME", root.filePath("home/.config"));
-        for (auto it = locale.begin(); it != locale.end(); ++it)
-            env.insert(it.key(), it.value());
-        process.setProcessEnvironment(env);
-        process.start(root.filePath("usr/bin/zr907"), args);
-        TCliRun run;
-        if (!process.waitForFinished(60000))
-            return run;
-        run.Code = process.exitCode();
-        run.Out = process.readAllStandardOutput();
-        run.Err = process.readAllStandardError();
-        return run;
+        return RunProgram(root.filePath("usr/bin/zr907"), args, env, locale);
     }
 
     QTemporaryDir root;
