@@ -162,10 +162,7 @@ QString Visible(const QString &text)
         // Line breaks and tabs keep their meaning in messages and tables.
         const bool control = (u < 0x20 && u != u'\n' && u != u'\t') || (u >= 0x7F && u <= 0x9F);
         if (control)
-            out += QStringLiteral("\\x%1")
-                       .arg(static_cast<int>(u), 2, 16, QLatin1Char('0'))
-                       .toUpper()
-                       .replace(QStringLiteral("\\X"), QStringLiteral("\\x"));
+            out += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, QLatin1Char('0'));
         else
             out += c;
     }
