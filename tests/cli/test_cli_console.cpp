@@ -234,6 +234,12 @@ TEST_F(CliConsoleTest, ASavedLogIsToldWhenALaterOutputFails)
     EXPECT_TRUE(err.contains("saved as kept.log")) << err.toStdString();
     EXPECT_TRUE(err.contains("No space left on device")) << err.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath("kept.log")));
+
+    // The .log itself can go to stdout, and nothing else is printed there.
+    const TCliRun piped = RunCli({"download", "-o", "-"}, Options());
+    ASSERT_EQ(piped.Code, 0) << piped;
+    EXPECT_EQ(piped.Out.left(4), QByteArray("\x01\x09\x01\x00", 4));
+    EXPECT_EQ(piped.Out.size(), 196 + 48 * 30);
 }
 
 TEST_F(CliConsoleTest, ConfigGetPrintsWhatConfigSetTakes)
