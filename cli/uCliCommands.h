@@ -37,7 +37,7 @@ int RunReport(const TCliContext &ctx);
 
 // Reads a data set as the window's Open does and recomputes its statistics over all samples;
 // the refusal is printed (exNoInput, exDataErr).
-int OpenDataSet(const TCliContext &ctx, const QString &path, TAnalyRec *set);
+int OpenDataSet(const TCliContext &ctx, const QString &path, TAnalyRec *set, QByteArray *fileSha256 = nullptr);
 // The range of --from and --to (both ends included; a day alone runs to its end), empty when
 // neither is given; exUsage, printed, for a time it cannot read or --from after --to.
 int ParseRange(const TCliContext &ctx, std::optional<TTimeRange> *range);

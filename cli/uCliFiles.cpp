@@ -74,8 +74,12 @@ TLogFileContents ReadStream(const QString &path, QString *readError)
         if (got == 0)
             break;
         bytes.append(buffer, got);
-        if (bytes.size() > kStreamLimit)
-            return {{TLogFileError::Invalid, QStringLiteral("longer than any data set")}, {}};
+        if (bytes.size() > kStreamLimit) {
+            TLogFileContents refused;
+            refused.Status.Error = TLogFileError::Invalid;
+            refused.Status.Detail = QStringLiteral("longer than any data set");
+            return refused;
+        }
     }
     return DecodeLogFile(bytes, IsStdStream(path) ? QStringLiteral("stdin") : path);
 }
@@ -129,7 +133,7 @@ QJsonObject DataSetHead(const TAnalyRec &set, const QString &file, const std::op
 
 // Reads a data set as the window's Open does (standard input and pipes as streams); the message
 // is printed on failure.
-int OpenDataSet(const TCliContext &ctx, const QString &path, TAnalyRec *set)
+int OpenDataSet(const TCliContext &ctx, const QString &path, TAnalyRec *set, QByteArray *fileSha256)
 {
     TLogFileContents contents;
     if (IsStream(path)) {
@@ -157,6 +161,8 @@ int OpenDataSet(const TCliContext &ctx, const QString &path, TAnalyRec *set)
         return exNoInput;
     }
     *set = std::move(contents.DataSet);
+    if (fileSha256)
+        *fileSha256 = contents.Sha256;
     ComputeStatistics(*set); // what is stored describes the last view of it, not the file
     return exOk;
 }

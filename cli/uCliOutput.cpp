@@ -2,6 +2,7 @@
 
 #include "uCliTexts.h"
 #include "uDataSetName.h"
+#include "uLogFile.h"
 #include "uTextFormat.h"
 #include "uZR907PubFunc.h"
 
@@ -213,20 +214,17 @@ int WriteNewFile(const QString &path, const QByteArray &bytes, const TCliTexts &
     }
     if (RefuseExisting(path))
         return exCantCreate;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        PrintMessage(FormatText(texts.cannotWrite, {path, file.errorString()}));
-        file.cancelWriting();
-        return exIoErr;
-    }
-    // Something may have taken the name while this file was written; committing would replace it.
-    if (RefuseExisting(path)) {
-        file.cancelWriting();
+    // The file takes its name only when whole, and never the name of a file that appeared
+    // meanwhile.
+    const TLogFileStatus saved = SaveNewFile(path, bytes);
+    switch (saved.Error) {
+    case TLogFileError::None:
+        return exOk;
+    case TLogFileError::AlreadyExists:
+        RefuseExisting(path);
         return exCantCreate;
-    }
-    if (!file.commit()) {
-        PrintMessage(FormatText(texts.cannotWrite, {path, file.errorString()}));
+    default:
+        PrintMessage(FormatText(texts.cannotWrite, {path, saved.Detail}));
         return exIoErr;
     }
-    return exOk;
 }

@@ -65,8 +65,8 @@ QJsonValue JsonNumber(double value);
 // A logger's or a file's 8-bit name as the program shows it.
 QString DisplayName(const QByteArray &name);
 
-// Writes `bytes` to a new file through QSaveFile, or to stdout for "-". A file that exists is
-// left as it is (exCantCreate); a failed write leaves nothing behind (exIoErr). The message is
+// Writes `bytes` to a new file (SaveNewFile), or to stdout for "-". A file that exists is left
+// as it is (exCantCreate); a failed write leaves nothing behind (exIoErr). The message is
 // printed.
 int WriteNewFile(const QString &path, const QByteArray &bytes, const TCliTexts &texts);
 // Whether `path` is taken already (a dangling link too); prints the refusal when it is.

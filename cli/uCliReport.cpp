@@ -79,7 +79,8 @@ int RunReport(const TCliContext &ctx)
         return refused;
     const QString path = args.Operands.value(0);
     TAnalyRec set;
-    if (const int result = OpenDataSet(ctx, path, &set))
+    QByteArray fileSha256;
+    if (const int result = OpenDataSet(ctx, path, &set, &fileSha256))
         return result;
 
     // The limits last used for this logger (kept by the window), then those given here.
@@ -103,6 +104,13 @@ int RunReport(const TCliContext &ctx)
     }
     if (!humidity) // a ZR907A measures no humidity: the dialog offers no such limits
         settings.Limits.HumiHigh = settings.Limits.HumiLow = std::nullopt;
+    const TLangIniObj &lang = CliLang();
+    TReportOptions options;
+    options.Texts = LoadReportTexts(lang.LangFile);
+    if (LimitsInverted(settings.Limits)) {
+        PrintMessage(options.Texts.LimitsInverted);
+        return exRefused;
+    }
     if (args.Has(QStringLiteral("--energy"))) {
         const std::optional<double> energy = Number(args, "--energy");
         if (!energy)
@@ -114,9 +122,6 @@ int RunReport(const TCliContext &ctx)
         settings.ActivationEnergy = *energy;
     }
 
-    const TLangIniObj &lang = CliLang();
-    TReportOptions options;
-    options.Texts = LoadReportTexts(lang.LangFile);
     options.Trip.Range = range;
     options.Trip.Limits = settings.Limits;
     options.Trip.ActivationEnergy = settings.ActivationEnergy;
@@ -126,6 +131,7 @@ int RunReport(const TCliContext &ctx)
     options.Company = lang.ZRCopyright;
     options.Program = lang.SoftCaption;
     options.SourceName = QFileInfo(path).fileName();
+    options.FileSha256 = fileSha256;
 
     // The figures the report prints: a range without samples is refused as export refuses it.
     const TTripReport figures(set, options);

@@ -1,12 +1,13 @@
 #include "uAppPaths.h"
 
+#include "uSaveBytes.h"
+
 #include "IniFile.h"
 #include "uPubShareInfo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcPaths, "zr907.paths", QtWarningMsg)
@@ -35,10 +36,12 @@ bool CopyIfMissing(const QString &from, const QString &to, QString *error)
             *error = QStringLiteral("%1: %2").arg(from, source.errorString());
         return false;
     }
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly) || target.write(source.readAll()) < 0 || !target.commit()) {
+    // Whole or not at all: a settings file cut by a full disk would exist, and never be seeded
+    // again.
+    QString reason;
+    if (!SaveBytes(to, source.readAll(), &reason)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(to, target.errorString());
+            *error = QStringLiteral("%1: %2").arg(to, reason);
         return false;
     }
     return true;

@@ -1,8 +1,8 @@
 #include "uDataExport.h"
 
 #include "uDataLog.h"
+#include "uSaveBytes.h"
 
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <new>
@@ -83,22 +83,10 @@ TExportStatus WriteExportFile(const QString &path, const TDataRows &rows, TExpor
     } catch (const std::bad_alloc &) {
         return {false, QStringLiteral("out of memory")};
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcData) << "cannot export to" << path << file.errorString();
-        return {false, file.errorString()};
-    }
-    // A small file stays in the write buffer until the commit, whose own flush does not fail it
-    // when the disk refuses the bytes (a truncated file would take the name): flush here.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!SaveBytes(path, bytes, &reason)) {
         qCWarning(lcData) << "cannot export to" << path << reason;
         return {false, reason};
-    }
-    if (!file.commit()) {
-        qCWarning(lcData) << "cannot export to" << path << file.errorString();
-        return {false, file.errorString()};
     }
     return {};
 }

@@ -33,6 +33,8 @@ void TPlotArrays::Clear()
     for (auto *values : {&TempCValues, &HumidityValues, &DewPointValues, &PressureValues, &TempFValues})
         values->clear();
     TimeValues.clear();
+    NonFinite.clear();
+    NonFiniteValues = 0;
 }
 
 void TPlotArrays::Reserve(size_t count)
@@ -40,6 +42,7 @@ void TPlotArrays::Reserve(size_t count)
     for (auto *values : {&TempCValues, &HumidityValues, &DewPointValues, &PressureValues, &TempFValues})
         values->reserve(count);
     TimeValues.reserve(count);
+    NonFinite.reserve(count);
 }
 
 void TPlotArrays::Append(const TAnalyValueRec &sample)
@@ -50,6 +53,14 @@ void TPlotArrays::Append(const TAnalyValueRec &sample)
     PressureValues.push_back(Tenths(sample.Pressure));
     TempFValues.push_back(Tenths(sample.TempF));
     TimeValues.push_back(sample.Time);
+    const double values[] = {sample.TempC, sample.Humidity, sample.DewPoint, sample.Pressure, sample.TempF};
+    unsigned char bits = 0;
+    for (size_t c = 0; c < std::size(values); ++c)
+        if (!std::isfinite(values[c])) {
+            bits |= static_cast<unsigned char>(1u << c);
+            ++NonFiniteValues;
+        }
+    NonFinite.push_back(bits);
 }
 
 TPlotArrays BuildPlotArrays(const TAnalyRec &dataSet, const std::optional<TTimeRange> &range)
@@ -74,16 +85,29 @@ void ComputeStatistics(TAnalyRec &dataSet, const TPlotArrays &plotted)
     d.EndTime = plotted.TimeValues.back();
     d.Count = static_cast<int32_t>(plotted.TimeValues.size());
 
-    const auto put = [count = d.Count](const std::vector<int> &tenths, double &max, double &min, double &avg) {
-        max = MaxOf(tenths) / 10.0;
-        min = MinOf(tenths) / 10.0;
-        avg = static_cast<double>(SumOf(tenths)) / 10.0 / count;
+    const auto put = [&](const std::vector<int> &tenths, unsigned char bit, double &max, double &min, double &avg) {
+        if (plotted.NonFiniteValues == 0 || plotted.NonFinite.size() != tenths.size()) {
+            max = MaxOf(tenths) / 10.0;
+            min = MinOf(tenths) / 10.0;
+            avg = static_cast<double>(SumOf(tenths)) / 10.0 / d.Count;
+            return;
+        }
+        std::vector<int> finite;
+        finite.reserve(tenths.size());
+        for (size_t i = 0; i < tenths.size(); ++i)
+            if (!(plotted.NonFinite[i] & bit))
+                finite.push_back(tenths[i]);
+        if (finite.empty())
+            return;
+        max = MaxOf(finite) / 10.0;
+        min = MinOf(finite) / 10.0;
+        avg = static_cast<double>(SumOf(finite)) / 10.0 / static_cast<double>(finite.size());
     };
-    put(plotted.TempCValues, d.MaxC, d.MinC, d.AvgC);
-    put(plotted.HumidityValues, d.MaxRH, d.MinRH, d.AvgRH);
-    put(plotted.PressureValues, d.MaxP, d.MinP, d.AvgP);
-    put(plotted.DewPointValues, d.MaxDP, d.MinDP, d.AvgDP);
-    put(plotted.TempFValues, d.MaxF, d.MinF, d.AvgF);
+    put(plotted.TempCValues, 1, d.MaxC, d.MinC, d.AvgC);
+    put(plotted.HumidityValues, 2, d.MaxRH, d.MinRH, d.AvgRH);
+    put(plotted.DewPointValues, 4, d.MaxDP, d.MinDP, d.AvgDP);
+    put(plotted.PressureValues, 8, d.MaxP, d.MinP, d.AvgP);
+    put(plotted.TempFValues, 16, d.MaxF, d.MinF, d.AvgF);
 }
 
 void ComputeStatistics(TAnalyRec &dataSet, const std::optional<TTimeRange> &range)

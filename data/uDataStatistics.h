@@ -35,6 +35,11 @@ struct TPlotArrays
     std::vector<int> PressureValues;
     std::vector<int> TempFValues;
     std::vector<TDateTime> TimeValues;
+    // Per point, a bit per channel (1 TempC, 2 Humidity, 4 DewPoint, 8 Pressure, 16 TempF) whose
+    // value is NaN or infinite: a file from another writer, or a damaged one. Such a value has no
+    // tenths; the statistics leave it out.
+    std::vector<unsigned char> NonFinite;
+    size_t NonFiniteValues = 0; // bits set in NonFinite
 
     void Clear();
     void Reserve(size_t count);
@@ -45,8 +50,9 @@ TPlotArrays BuildPlotArrays(const TAnalyRec &dataSet, const std::optional<TTimeR
 
 // Writes the fifteen statistics, StartTime, EndTime and Count of the plotted points into
 // `dataSet`. Maximum and minimum are the integer extremes / 10; the mean is the integer sum / 10
-// / Count, not rounded. With no point, the statistics and Count become 0 and the times keep
-// their values.
+// / Count, not rounded. A NaN or infinite value is left out of its channel's figures (the mean
+// is then over the channel's other values); a channel without a finite value gets 0. With no
+// point, the statistics and Count become 0 and the times keep their values.
 void ComputeStatistics(TAnalyRec &dataSet, const TPlotArrays &plotted);
 
 // The same over the samples of `dataSet` that `range` shows (all when there is no range).

@@ -28,7 +28,8 @@ enum class TLogFileError {
 struct TLogFileStatus
 {
     TLogFileError Error = TLogFileError::None;
-    QString Detail; // why, in English, for the log and for system errors shown as they are
+    QString Detail;    // why, in English, for the log and for system errors shown as they are
+    QByteArray Sha256; // save: the SHA-256 of the bytes written (raw, 32 bytes)
     bool Ok() const { return Error == TLogFileError::None; }
 };
 
@@ -36,6 +37,7 @@ struct TLogFileContents
 {
     TLogFileStatus Status;
     TAnalyRec DataSet; // meaningful only when Status.Ok()
+    QByteArray Sha256; // open: the SHA-256 of the whole file as it was read (raw, 32 bytes)
     bool Ok() const { return Status.Ok(); }
 };
 
@@ -43,9 +45,18 @@ struct TLogFileContents
 // their capacity are cut, so equal data sets always give equal files.
 QByteArray EncodeLogFile(const TAnalyRec &dataSet);
 
-// Writes `dataSet` to `path` in one piece. An existing file is never replaced: existence is
-// checked before writing and once more just before the finished file takes the name.
+// Writes `dataSet` to `path` in one piece. An existing file is never replaced: the finished
+// file takes the name in one step that fails when the name exists, so of several saves of one
+// name at the same moment (from this program and zr907 alike) exactly one succeeds and the
+// others report AlreadyExists. The program does not pick another name: the caller says so.
 TLogFileStatus SaveLogFile(const QString &path, const TAnalyRec &dataSet);
+
+// Writes `bytes` to a new file at `path` and never replaces one: a temporary file beside it (on
+// the same file system, with the permissions a new file gets) is written whole and flushed to
+// the disk, and only then takes the name, in one step that fails when the name exists
+// (AlreadyExists). A failure (CannotWrite, with the system's reason) leaves neither file behind.
+// SaveLogFile and zr907's output files go through here.
+TLogFileStatus SaveNewFile(const QString &path, const QByteArray &bytes);
 
 // Reads a data set from a random-access stream at its position, SetName as stored. Every way
 // the content can be wrong gives TLogFileError::Invalid: a header other than format 1 and type
@@ -55,10 +66,12 @@ TLogFileStatus SaveLogFile(const QString &path, const TAnalyRec &dataSet);
 TLogFileContents ReadLogData(QIODevice &stream);
 
 // Reads the file at `path`; the data set's SetName becomes the file's name (LogFileSetName).
+// Sha256 is that of the file's own bytes, whoever wrote them, so a report made from the data set
+// can be matched to the file with sha256sum.
 TLogFileContents OpenLogFile(const QString &path);
 
 // Reads a data set from the whole bytes of a file read elsewhere (a pipe, standard input, which
-// cannot seek); the data set's SetName becomes LogFileSetName(name).
+// cannot seek); the data set's SetName becomes LogFileSetName(name), Sha256 that of `bytes`.
 TLogFileContents DecodeLogFile(const QByteArray &bytes, const QString &name);
 
 // The name a data set opened from `path` carries: the file name with its extension, without

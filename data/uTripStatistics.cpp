@@ -126,6 +126,18 @@ bool IsZeroSample(const TAnalyValueRec &s)
     return s.Time == 0 && s.TempC == 0 && s.Humidity == 0 && s.Pressure == 0 && s.DewPoint == 0 && s.TempF == 0;
 }
 
+bool IsUnusableSample(const TAnalyValueRec &sample, int32_t model)
+{
+    if (IsZeroSample(sample) || !std::isfinite(sample.Time))
+        return true;
+    for (int c = 0; c < ChannelCount; ++c) {
+        const auto channel = static_cast<TChannel>(c);
+        if (ModelHasChannel(model, channel) && !std::isfinite(ChannelValue(sample, channel)))
+            return true;
+    }
+    return false;
+}
+
 TMeanKineticAccumulator::TMeanKineticAccumulator(double activationEnergy)
     : m_ratio(activationEnergy * 1000.0 / GasConstant)
 {
@@ -207,14 +219,13 @@ TTripStatistics ComputeTripStatistics(const TAnalyRec &dataSet, const TTripOptio
     int lastStep = 0;
     int *lastStepCount = nullptr;
 
-    double forwardSeconds = 0;
     bool any = false;
     TDateTime previous = 0;
     for (const TAnalyValueRec &sample : dataSet.Values) {
         if (!IsSampleShown(sample, options.Range))
             continue;
         ++r.Count;
-        if (IsZeroSample(sample)) {
+        if (IsUnusableSample(sample, dataSet.Model)) {
             ++r.ZeroSamples;
             continue;
         }
@@ -227,7 +238,6 @@ TTripStatistics ComputeTripStatistics(const TAnalyRec &dataSet, const TTripOptio
             } else if (step == 0) {
                 ++r.RepeatedTimes;
             } else {
-                forwardSeconds += step;
                 if (!lastStepCount || step != lastStep) {
                     lastStep = step;
                     lastStepCount = &stepCounts[step];
@@ -255,7 +265,6 @@ TTripStatistics ComputeTripStatistics(const TAnalyRec &dataSet, const TTripOptio
         if (measured[c])
             r.Channels[c] = channels[c].Result();
     r.MeanKineticTemp = mkt.Result();
-    r.DurationSeconds = forwardSeconds;
 
     // The most frequent step; of equally frequent ones the shortest.
     int best = 0;
@@ -264,6 +273,7 @@ TTripStatistics ComputeTripStatistics(const TAnalyRec &dataSet, const TTripOptio
             best = count;
             r.IntervalSeconds = step;
         }
+    r.DurationSeconds = double(r.Valid) * r.IntervalSeconds;
     if (r.IntervalSeconds > 0)
         for (const auto &[step, count] : stepCounts)
             if (step > 1.5 * r.IntervalSeconds)

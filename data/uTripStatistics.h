@@ -28,6 +28,12 @@ double ChannelValue(const TAnalyValueRec &sample, TChannel channel);
 // out and count it.
 bool IsZeroSample(const TAnalyValueRec &sample);
 
+// A record no figure can use: one the decoder could not read (IsZeroSample), or one whose time
+// or a reading of a channel `model` measures is NaN or infinite (a file from another writer, or
+// a damaged one). The statistics and the report leave it out and count it with the undecodable
+// records.
+bool IsUnusableSample(const TAnalyValueRec &sample, int32_t model);
+
 // The four alarm limits; an empty one is off. Temperatures in degrees Celsius, humidity in %RH.
 struct TAlarmLimits
 {
@@ -81,15 +87,17 @@ struct TTripStatistics
 {
     int32_t Model = 0;
     int Count = 0;       // samples covered: in the range (all of them without a range)
-    int ZeroSamples = 0; // of those, records that could not be decoded
+    int ZeroSamples = 0; // of those, records that could not be decoded or hold a non-finite value
     int Valid = 0;       // Count - ZeroSamples: the samples every figure below is made of
 
     std::array<TChannelStatistics, ChannelCount> Channels{};
     std::optional<double> MeanKineticTemp; // degrees Celsius; empty without valid samples
 
     TDateTime First = 0, Last = 0; // times of the first and the last valid sample, in data-set order
-    // The time spent logging: the sum of the steps forward, so Last - First unless the clock
-    // was set back.
+    // The time the samples stand for: each valid sample covers one logging interval, so Valid x
+    // IntervalSeconds. Time outside a limit is counted on the same clock (samples x interval) and
+    // never exceeds it, whatever gaps or steps back in time the record holds; those are counted
+    // apart, and First and Last show the clock's own span.
     double DurationSeconds = 0;
     int IntervalSeconds = 0; // the most frequent step forward between consecutive samples; 0 if none
     int Gaps = 0;            // steps longer than 1.5 intervals

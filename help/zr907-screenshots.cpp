@@ -15,6 +15,7 @@
 #include "uMain.h"
 #include "uMessageHint.h"
 #include "uPubShareInfo.h"
+#include "uSaveBytes.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QPushButton>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -45,10 +45,9 @@ bool SavePng(const QPixmap &picture, const QString &file)
 {
     QBuffer png;
     png.open(QIODevice::WriteOnly);
-    QSaveFile out(file);
-    if (picture.isNull() || !picture.save(&png, "PNG") || !out.open(QIODevice::WriteOnly) ||
-        out.write(png.data()) < 0 || !out.commit())
-        return Fail(QStringLiteral("cannot write %1").arg(file));
+    QString reason = QStringLiteral("no picture");
+    if (picture.isNull() || !picture.save(&png, "PNG") || !SaveBytes(file, png.data(), &reason))
+        return Fail(QStringLiteral("cannot write %1: %2").arg(file, reason));
     return true;
 }
 

@@ -29,6 +29,14 @@ const TLimitKey kLimitKeys[] = {{"TempHigh", &TAlarmLimits::TempHigh},
 
 } // namespace
 
+bool LimitsInverted(const TAlarmLimits &limits)
+{
+    const auto inverted = [](const std::optional<double> &high, const std::optional<double> &low) {
+        return high && low && *high <= *low;
+    };
+    return inverted(limits.TempHigh, limits.TempLow) || inverted(limits.HumiHigh, limits.HumiLow);
+}
+
 QString ReportSettingsFile(const QString &sysIniDir)
 {
     return sysIniDir + QStringLiteral("/report.ini");

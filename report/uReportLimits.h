@@ -18,6 +18,11 @@ struct TReportSettings
     double ActivationEnergy = DefaultActivationEnergy;
 };
 
+// True when a high limit and its low limit are both on and the high one is not above the low
+// one: every sample would be outside, which is a typing error, not a trip. The report dialog and
+// zr907 refuse such limits.
+bool LimitsInverted(const TAlarmLimits &limits);
+
 // The file beside sys.ini that keeps them.
 QString ReportSettingsFile(const QString &sysIniDir);
 

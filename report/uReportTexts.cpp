@@ -18,6 +18,7 @@ const T::TKey kKeys[] = {
     {"FirstSample", "First sample", &T::FirstSample},
     {"LastSample", "Last sample", &T::LastSample},
     {"Samples", "Samples", &T::Samples},
+    {"SampleCounts", "%1 usable, %2 undecodable", &T::SampleCounts},
     {"Interval", "Interval", &T::Interval},
     {"Duration", "Duration", &T::Duration},
     {"Range", "Query range", &T::Range},
@@ -30,7 +31,7 @@ const T::TKey kKeys[] = {
     {"Maximum", "Maximum", &T::Maximum},
     {"MaximumTime", "Time of maximum", &T::MaximumTime},
     {"Mean", "Mean", &T::Mean},
-    {"StdDev", "Std. dev.", &T::StdDev},
+    {"StdDev", "Std. dev. (n−1)", &T::StdDev},
     {"ChannelTempC", "Temperature (°C)", &T::ChannelTempC},
     {"ChannelHumidity", "Humidity (%RH)", &T::ChannelHumidity},
     {"ChannelPressure", "Pressure (hPa)", &T::ChannelPressure},
@@ -66,6 +67,7 @@ const T::TKey kKeys[] = {
     {"PageOf", "Page %1 of %2", &T::PageOf},
     {"MadeAt", "Made %1", &T::MadeAt},
     {"Sha256", "SHA-256 of the data set file: %1", &T::Sha256},
+    {"Sha256Unsaved", "Not saved yet; SHA-256 of the file Save would write: %1", &T::Sha256Unsaved},
     {"actReport", "Report...", &T::actReport},
     {"DialogCaption", "Trip report", &T::DialogCaption},
     {"LimitsGroup", "Alarm limits", &T::LimitsGroup},
@@ -79,6 +81,7 @@ const T::TKey kKeys[] = {
     {"Cancel", "Cancel", &T::Cancel},
     {"Writing", "Writing the report: page %1 of %2", &T::Writing},
     {"WriteError", "The report could not be written:", &T::WriteError},
+    {"LimitsInverted", "A high limit must be above its low limit.", &T::LimitsInverted},
     {"Saved", "The report has been saved.", &T::Saved},
 };
 

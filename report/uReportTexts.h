@@ -21,7 +21,7 @@ struct TReportTexts
     TReportTexts(); // every text in English
 
     // Header
-    QString Title, Company, Program, Device, Model, DataSet, FirstSample, LastSample, Samples, Interval;
+    QString Title, Company, Program, Device, Model, DataSet, FirstSample, LastSample, Samples, SampleCounts, Interval;
     QString Duration, Range, Note, DayUnit;
     // Summary
     QString Summary, Channel, Minimum, MinimumTime, Maximum, MaximumTime, Mean, StdDev;
@@ -32,10 +32,10 @@ struct TReportTexts
     QString TempHigh, TempLow, HumiHigh, HumiLow;
     QString Verdict, VerdictPassed, VerdictFailed, VerdictNoLimits, VerdictNoData;
     // Sample table and footer
-    QString SampleTable, Number, DateTime, Undecodable, PageOf, MadeAt, Sha256;
+    QString SampleTable, Number, DateTime, Undecodable, PageOf, MadeAt, Sha256, Sha256Unsaved;
     // The dialog
     QString actReport, DialogCaption, LimitsGroup, LimitOn, ActivationEnergy, ReportTitle, ReportNote;
-    QString IncludeSamples, SavePdf, Preview, Cancel, Writing, WriteError, Saved;
+    QString IncludeSamples, SavePdf, Preview, Cancel, Writing, WriteError, Saved, LimitsInverted;
 };
 
 // The texts of `langFile` (SystemIni/lang/<LangCode>.ini), English where it has none.

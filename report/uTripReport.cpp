@@ -3,13 +3,14 @@
 #include "uLogFile.h"
 #include "uReportChart.h"
 #include "uReportFormat.h"
+#include "uSaveBytes.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextOption>
 
 #include <algorithm>
@@ -88,8 +89,9 @@ TTripReport::TTripReport(const TAnalyRec &dataSet, const TReportOptions &options
     if (!m_options.MadeAt.isValid())
         m_options.MadeAt = QDateTime::currentDateTime();
     m_stats = ComputeTripStatistics(dataSet, options.Trip);
-    m_sha256 =
-        QString::fromLatin1(QCryptographicHash::hash(EncodeLogFile(dataSet), QCryptographicHash::Sha256).toHex());
+    const QByteArray digest =
+        Saved() ? m_options.FileSha256 : QCryptographicHash::hash(EncodeLogFile(dataSet), QCryptographicHash::Sha256);
+    m_sha256 = QString::fromLatin1(digest.toHex());
     m_rows.reserve(static_cast<size_t>(m_stats.Count));
     for (size_t i = 0; i < dataSet.Values.size(); ++i)
         if (IsSampleShown(dataSet.Values[i], options.Trip.Range))
@@ -127,8 +129,11 @@ double TTripReport::DrawHeader(QPainter &p, double y) const
     const double x = Margin, width = m_page.width() - 2 * Margin;
     p.setFont(ReportFont(18, true));
     const QString title = m_options.Title.trimmed().isEmpty() ? t.Title : m_options.Title.trimmed();
-    p.drawText(QRectF(x, y, width, 30), Qt::AlignLeft | Qt::AlignVCenter, title);
-    y += 34;
+    // A long title wraps as the note does, at most three lines.
+    const QRectF titleBox(x, y + 4, width, 3 * 24);
+    QRectF titleUsed;
+    p.drawText(titleBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, title, &titleUsed);
+    y += std::max(30.0, std::min(titleUsed.height(), titleBox.height()) + 4) + 4;
 
     const TTripStatistics &s = m_stats;
     const QString none = QStringLiteral("-");
@@ -146,7 +151,7 @@ double TTripReport::DrawHeader(QPainter &p, double y) const
         {t.Range, range.isEmpty() ? none : range},
         {t.FirstSample, any ? ReportTime(s.First) : none},
         {t.LastSample, any ? ReportTime(s.Last) : none},
-        {t.Samples, QString::number(s.Count)},
+        {t.Samples, t.SampleCounts.arg(s.Valid).arg(s.ZeroSamples)},
         {t.Interval, s.IntervalSeconds > 0 ? ReportDuration(s.IntervalSeconds, t.DayUnit) : none},
         {t.Duration, any ? ReportDuration(s.DurationSeconds, t.DayUnit) : none},
     };
@@ -187,7 +192,7 @@ double TTripReport::DrawSummary(QPainter &p, double y) const
     const TReportTexts &t = m_options.Texts;
     const TTripStatistics &s = m_stats;
     const double x = Margin;
-    const std::vector<double> widths = {128, 62, 122, 62, 122, 62, 62};
+    const std::vector<double> widths = {128, 60, 120, 60, 120, 60, 92};
     y = DrawTableTop(p, x, y, t.Summary, widths,
                      {t.Channel, t.Minimum, t.MinimumTime, t.Maximum, t.MaximumTime, t.Mean, t.StdDev});
     for (TChannel c : kChannelOrder) {
@@ -290,7 +295,7 @@ void TTripReport::DrawSummaryPage(QPainter &p) const
     std::vector<int> valid;
     valid.reserve(m_rows.size());
     for (int i : m_rows)
-        if (!IsZeroSample(m_data.Values[i]))
+        if (!IsUnusableSample(m_data.Values[i], m_data.Model))
             valid.push_back(i);
     DrawReportChart(p, chart, m_data, valid, m_stats, m_options.Texts);
     DrawAlarms(p, std::max(alarmsTop, chart.bottom() + 10));
@@ -348,7 +353,7 @@ void TTripReport::DrawSamplePage(QPainter &p, int index) const
         const TAnalyValueRec &s = m_data.Values[m_rows[r]];
         const QRectF rowRect(x + 3, y, m_page.width() - 2 * Margin, kRowHeight);
         QString line = QString::number(r + 1) + tab;
-        if (IsZeroSample(s)) {
+        if (IsUnusableSample(s, m_data.Model)) {
             p.drawText(rowRect, line + t.Undecodable, rowOption);
             continue;
         }
@@ -400,7 +405,8 @@ void TTripReport::DrawFooter(QPainter &p, int index) const
                t.PageOf.arg(index + 1).arg(m_pageCount));
     p.drawText(QRectF(x, top + 2, width, 14), Qt::AlignRight | Qt::AlignVCenter,
                t.MadeAt.arg(m_options.MadeAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
-    p.drawText(QRectF(x, top + 16, width, 14), Qt::AlignLeft | Qt::AlignVCenter, t.Sha256.arg(m_sha256));
+    p.drawText(QRectF(x, top + 16, width, 14), Qt::AlignLeft | Qt::AlignVCenter,
+               (Saved() ? t.Sha256 : t.Sha256Unsaved).arg(m_sha256));
     p.restore();
     static_assert(kFooterHeight <= Margin, "the footer lies in the bottom margin");
 }
@@ -440,12 +446,15 @@ bool PaintTripReport(QPagedPaintDevice &device, TTripReport &report, const TRepo
 TReportStatus WriteTripReportPdf(const QString &path, const TAnalyRec &dataSet, const TReportOptions &options,
                                  const TReportProgress &progress)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {TReportError::CannotWrite, file.errorString()};
+    // Drawn in memory, then written whole: the PDF writer does not look at what its writes
+    // return, so a disk that fills up under it would give a cut PDF.
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return {TReportError::CannotWrite, buffer.errorString()};
     bool painted = false, stopped = false;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&buffer);
         writer.setPdfVersion(QPagedPaintDevice::PdfVersion_A1b);
         writer.setResolution(96);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
@@ -459,20 +468,12 @@ TReportStatus WriteTripReportPdf(const QString &path, const TAnalyRec &dataSet, 
         };
         painted = PaintTripReport(writer, report, watch);
     }
-    if (!painted) {
-        file.cancelWriting();
-        if (stopped)
-            return {TReportError::Cancelled, QStringLiteral("stopped by the user")};
+    if (stopped)
+        return {TReportError::Cancelled, QStringLiteral("stopped by the user")};
+    if (!painted || pdf.isEmpty())
         return {TReportError::CannotWrite, QStringLiteral("the PDF could not be drawn")};
-    }
-    // The PDF's last bytes are still buffered; the commit's own flush does not fail it when the
-    // disk refuses them, and the cut-off PDF would take the name.
-    if (!file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!SaveBytes(path, pdf, &reason))
         return {TReportError::CannotWrite, reason};
-    }
-    if (!file.commit())
-        return {TReportError::CannotWrite, file.errorString()};
     return {};
 }

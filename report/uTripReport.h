@@ -18,7 +18,7 @@ class QPainter;
 // with the times of its extremes and the mean kinetic temperature, the chart with the alarm
 // limits, the alarm table with its verdict and, when asked for, every sample; on every page a
 // footer with "page x of y", the time the report was made and the SHA-256 of the data set's
-// file image, so a report can be matched to its *.log file.
+// *.log file, so a report can be matched to its file with sha256sum.
 //
 // Pages are drawn in a coordinate system of 96 units per inch whatever the device, with fonts
 // in pixel sizes, so the PDF, the print preview and the printer show the same page.
@@ -32,8 +32,12 @@ struct TReportOptions
     QString Company;             // the maker's line
     QString Program;             // program name and version
     QString SourceName;          // data set name or file; empty: the data set's SetName
-    QDateTime MadeAt;            // invalid: the moment the report is prepared
-    TReportTexts Texts;          // in the language of the report
+    // The SHA-256 (32 bytes) of the file the data set was opened from or last saved to, as it is
+    // on the disk; empty for a data set never saved, whose report gives the digest of the file
+    // Save would write and says it is not saved yet.
+    QByteArray FileSha256;
+    QDateTime MadeAt;   // invalid: the moment the report is prepared
+    TReportTexts Texts; // in the language of the report
 };
 
 // Called after each page with the pages done and the pages in all; false stops the report.
@@ -50,7 +54,8 @@ public:
     TTripReport(const TAnalyRec &dataSet, const TReportOptions &options);
 
     const TTripStatistics &Statistics() const { return m_stats; }
-    const QString &Sha256() const { return m_sha256; }
+    const QString &Sha256() const { return m_sha256; } // hexadecimal, as sha256sum prints it
+    bool Saved() const { return !m_options.FileSha256.isEmpty(); }
     const TReportOptions &Options() const { return m_options; }
 
     // Lays the report out on pages of `pageSize` (96ths of an inch) and returns their number.

@@ -1,12 +1,14 @@
 #include "uChartPrint.h"
 
+#include "uSaveBytes.h"
+
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPicture>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include <qcustomplot.h>
 
@@ -91,24 +93,18 @@ bool SaveChartBitmap(QCustomPlot &chart, const QString &path, QString *detail)
         QCPPainter painter(&image);
         chart.toPainter(&painter, chart.width(), chart.height());
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Encoded in memory, then written whole: the image writer's many small writes would not
+    // all be checked against a disk that fills up under them.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "bmp");
+    if (!writer.write(image)) {
         if (detail)
-            *detail = file.errorString();
+            *detail = writer.errorString();
         return false;
     }
-    QImageWriter writer(&file, "bmp");
-    // Flushed before the commit, whose own flush does not fail it when the disk refuses bytes.
-    if (!writer.write(image) || !file.flush()) {
-        if (detail)
-            *detail = writer.error() == QImageWriter::UnknownError ? file.errorString() : writer.errorString();
-        file.cancelWriting();
+    if (!SaveBytes(path, bytes, detail))
         return false;
-    }
-    if (!file.commit()) {
-        if (detail)
-            *detail = file.errorString();
-        return false;
-    }
     return true;
 }

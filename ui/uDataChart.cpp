@@ -41,6 +41,7 @@ public:
     static constexpr int NodeType = QTreeWidgetItem::UserType + 1;
     explicit TDataSetNode(QTreeWidgetItem *parent) : QTreeWidgetItem(parent, NodeType) {}
     TAnalyRec DataSet;
+    QByteArray FileSha256; // of the file it was opened from or last saved to; empty: never saved
 };
 
 int NodeLevel(const QTreeWidgetItem *node)
@@ -190,6 +191,19 @@ TAnalyRec *TDataChartFrm::NodeDataSet(QTreeWidgetItem *node)
     if (!node || node->type() != TDataSetNode::NodeType)
         return nullptr;
     return &static_cast<TDataSetNode *>(node)->DataSet;
+}
+
+QByteArray TDataChartFrm::CurrentFileSha256() const
+{
+    if (!CurrentNode || CurrentNode->type() != TDataSetNode::NodeType)
+        return {};
+    return static_cast<const TDataSetNode *>(CurrentNode)->FileSha256;
+}
+
+void TDataChartFrm::SetCurrentFileSha256(const QByteArray &sha256)
+{
+    if (CurrentNode && CurrentNode->type() == TDataSetNode::NodeType)
+        static_cast<TDataSetNode *>(CurrentNode)->FileSha256 = sha256;
 }
 
 QString TDataChartFrm::GeneratedSetName(const QByteArray &deviceName, const QDateTime &now)

@@ -75,6 +75,10 @@ public:
     int DataListRowCount() const;                 // the n + 2 invariant
     QString DataListCell(int row, int col) const; // text of a cell as the grid shows it
     TDataListModel *DataListModel() const { return m_listModel; }
+    // The SHA-256 of the file the current data set was opened from or last saved to (its
+    // report names it); empty for one never saved, such as a fresh download.
+    QByteArray CurrentFileSha256() const;
+    void SetCurrentFileSha256(const QByteArray &sha256);
     // The data set a data-set node owns, or null for the root and the logger nodes.
     static TAnalyRec *NodeDataSet(QTreeWidgetItem *node);
 

@@ -1,5 +1,7 @@
 #include "uHelpManual.h"
 
+#include "uSaveBytes.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QFont>
@@ -9,7 +11,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -115,10 +116,10 @@ bool PrintManualPdf(QTextDocument *doc, const QString &pdfFile, const QString &t
         }
         doc->print(&writer);
     }
-    QSaveFile out(pdfFile);
-    if (buffer.data().isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(buffer.data()) < 0 || !out.commit()) {
+    QString reason = QStringLiteral("the PDF could not be drawn");
+    if (buffer.data().isEmpty() || !SaveBytes(pdfFile, buffer.data(), &reason)) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(pdfFile, out.errorString());
+            *error = QStringLiteral("%1: %2").arg(pdfFile, reason);
         return false;
     }
     return true;

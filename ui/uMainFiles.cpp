@@ -57,6 +57,7 @@ void TMainFrm::actSaveExecute()
         const TLogFileStatus status = SaveLogFile(path, *dataSet);
         switch (status.Error) {
         case TLogFileError::None:
+            ChartView->SetCurrentFileSha256(status.Sha256);
             break;
         case TLogFileError::AlreadyExists:
             ::ShowMessageBox(FileExistsText(), false);
@@ -108,6 +109,7 @@ void TMainFrm::OpenDataFile(const QString &path)
     }
     PubShareInfo->DeviceModel = contents.DataSet.Model;
     ChartView->AddDataSet(contents.DataSet, name);
+    ChartView->SetCurrentFileSha256(contents.Sha256);
     ::HideStatus();
     ::SetNormalCursor();
     RefreshChart();

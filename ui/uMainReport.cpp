@@ -80,6 +80,7 @@ void TMainFrm::actReportExecute()
         return;
     const TAnalyRec &data = *dataSet;
     const QString setName = ChartView->CurrentName;
+    const QByteArray fileSha256 = ChartView->CurrentFileSha256();
     std::optional<TTimeRange> range;
     if (ChartView->FilterMode)
         range = TTimeRange{ChartView->FilterStart, ChartView->FilterEnd};
@@ -100,6 +101,7 @@ void TMainFrm::actReportExecute()
         o.Company = LangIniObj->ZRCopyright;
         o.Program = LangIniObj->SoftCaption;
         o.SourceName = setName;
+        o.FileSha256 = fileSha256;
         o.Texts = texts;
         return o;
     };

@@ -1,5 +1,7 @@
 #include "uReportDlg.h"
 
+#include "uMessageHint.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -127,11 +129,11 @@ TReportDlg::TReportDlg(const TReportTexts &texts, int32_t model, const TReportSe
     layout->addWidget(buttons);
     // The buttons run the main window's work; nothing closes the dialog but an accept.
     connect(btnSave, &QPushButton::clicked, this, [this] {
-        if (OnSave && !m_writing)
+        if (OnSave && !m_writing && LimitsAccepted())
             OnSave();
     });
     connect(btnPreview, &QPushButton::clicked, this, [this] {
-        if (OnPreview && !m_writing)
+        if (OnPreview && !m_writing && LimitsAccepted())
             OnPreview();
     });
     connect(btnCancel, &QPushButton::clicked, this, &TReportDlg::reject);
@@ -148,6 +150,17 @@ TReportSettings TReportDlg::Settings() const
                 value(chkHumiLow, edtHumiLow)};
     s.ActivationEnergy = edtEnergy->value();
     return s;
+}
+
+bool TReportDlg::LimitsAccepted()
+{
+    const TAlarmLimits limits = Settings().Limits;
+    if (!LimitsInverted(limits))
+        return true;
+    ::ShowMessageBox(m_texts.LimitsInverted, false);
+    const bool temperature = limits.TempHigh && limits.TempLow && *limits.TempHigh <= *limits.TempLow;
+    (temperature ? edtTempHigh : edtHumiHigh)->setFocus();
+    return false;
 }
 
 QString TReportDlg::Title() const

@@ -54,6 +54,9 @@ public:
     void reject() override;
 
 private:
+    // False, with the message shown, when a high limit is not above its low limit.
+    bool LimitsAccepted();
+
     const TReportTexts m_texts;
     bool m_writing = false;
     bool m_stop = false;

@@ -57,7 +57,8 @@ void BM_ReadLogData(benchmark::State &state)
 }
 BENCHMARK(BM_ReadLogData)->Unit(benchmark::kMillisecond);
 
-// The whole save: encoding, the temporary file, writing, flushing to disk and the rename.
+// The whole save: encoding, the temporary file, writing, flushing to disk, taking the name and
+// the SHA-256 of the bytes (the report's fingerprint; about 20 ms of CPU of this 3.1 MB file).
 void BM_SaveLogFile(benchmark::State &state)
 {
     const TAnalyRec rec = LargestDataSet();
@@ -73,6 +74,7 @@ void BM_SaveLogFile(benchmark::State &state)
 }
 BENCHMARK(BM_SaveLogFile)->Unit(benchmark::kMillisecond);
 
+// Reading and checking the file, and the SHA-256 of its bytes for the report's fingerprint.
 void BM_OpenLogFile(benchmark::State &state)
 {
     QTemporaryDir dir;

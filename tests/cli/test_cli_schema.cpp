@@ -4,6 +4,7 @@
 #include "CliTestUtil.h"
 #include "SimProcess.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -192,7 +193,11 @@ TEST(CliSchema, EveryCommandAnswersWithTheDocumentedKeys)
     EXPECT_EQ(sample.keys(), (QStringList{"dew_point", "humidity", "temp_c", "temp_f", "time"}));
     QFile pdf(dir.filePath("r.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_EQ(documents["report"].value("sha256").toString().size(), 64);
+    QFile fixture(kFixture);
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    EXPECT_EQ(documents["report"].value("sha256").toString(),
+              QString::fromLatin1(QCryptographicHash::hash(fixture.readAll(), QCryptographicHash::Sha256).toHex()))
+        << "the report's fingerprint is that of the file";
     EXPECT_EQ(documents["report"].value("verdict").toString(), "no_limits");
     // The time clock sync set is this computer's, within the run.
     const QDateTime set = QDateTime::fromString(documents["clock sync"].value("clock").toString(), Qt::ISODate);

@@ -1,4 +1,5 @@
 #include "CoreTestUtil.h"
+#include "SmallTmpfs.h"
 
 #include "IniFile.h"
 #include "uAppPaths.h"
@@ -120,6 +121,24 @@ TEST_F(AppPathsTest, SeedingReportsAConfigurationFolderThatCannotBeMade)
     // The program still starts, on the defaults.
     const TPubShareInfo share(InstalledExe(), User());
     EXPECT_EQ(share.LangCode, TPubShareInfo::DefaultLangCode);
+}
+
+// The first start on a full disk: seeding fails and leaves no cut settings file, which would
+// exist from then on and never be seeded again.
+TEST_F(AppPathsTest, SeedingOnAFullDiskLeavesNoSettingsFile)
+{
+    MakeInstalledTree();
+    SmallTmpfs disk;
+    if (!disk.Ok())
+        GTEST_SKIP() << disk.Why().toStdString();
+    ASSERT_TRUE(QDir().mkpath(disk.FilePath("config")));
+    ASSERT_TRUE(disk.LeaveFree(0));
+    const TAppPaths paths = TAppPaths::ForExecutable(InstalledExe(), {disk.FilePath("config"), Path("home/Documents")});
+    QString error;
+    EXPECT_FALSE(paths.SeedSettings(QLocale::c(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(paths.SysIniFile));
+    EXPECT_FALSE(QFileInfo::exists(paths.ParaFile));
 }
 
 TEST_F(AppPathsTest, PortableProgramSeedsNothing)

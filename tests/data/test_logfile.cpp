@@ -2,6 +2,7 @@
 // replacing a file, and the ways a file is refused.
 #include "DataTestUtil.h"
 #include "FileSizeLimit.h"
+#include "SmallTmpfs.h"
 
 #include "uDataStatistics.h"
 #include "uLogFile.h"
@@ -14,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -168,6 +173,52 @@ TEST_F(LogFileTest, AnExistingFileIsNeverReplaced)
     EXPECT_FALSE(QFileInfo::exists(PathOf("nowhere")));
 }
 
+// Several programs saving one name at the same moment (two downloads of loggers with the same
+// name): exactly one of them gets the name, every other one is told it exists, and the file is
+// whole and the winner's. Each round releases its savers together through a pipe.
+TEST_F(LogFileTest, ConcurrentSavesOfOneNameNeverReplaceEachOther)
+{
+    constexpr int kSavers = 6, kRounds = 12;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        const QString path = PathOf(QStringLiteral("race-%1.log").arg(round));
+        int gate[2];
+        ASSERT_EQ(pipe(gate), 0);
+        std::vector<pid_t> savers;
+        for (int i = 0; i < kSavers; ++i) {
+            const pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                close(gate[1]);
+                char byte;
+                while (read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+                }
+                TAnalyRec rec = MakeDataSet(200 + i); // each saver's file differs from the others
+                const TLogFileError error = SaveLogFile(path, rec).Error;
+                _exit(error == TLogFileError::None ? 0 : error == TLogFileError::AlreadyExists ? 1 : 2);
+            }
+            savers.push_back(pid);
+        }
+        close(gate[0]);
+        close(gate[1]); // every saver starts now
+        std::vector<int> winners;
+        int refused = 0;
+        for (int i = 0; i < kSavers; ++i) {
+            int status = 0;
+            ASSERT_EQ(waitpid(savers[i], &status, 0), savers[i]);
+            ASSERT_TRUE(WIFEXITED(status));
+            if (WEXITSTATUS(status) == 0)
+                winners.push_back(i);
+            else if (WEXITSTATUS(status) == 1)
+                ++refused;
+        }
+        ASSERT_EQ(winners.size(), 1u) << refused << " refused";
+        EXPECT_EQ(refused, kSavers - 1);
+        EXPECT_EQ(ReadWhole(path), EncodeLogFile(MakeDataSet(200 + winners[0])));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), kRounds) << "no temporary file remains";
+}
+
 TEST_F(LogFileTest, FailedSavesLeaveNoFile)
 {
     const QString inMissingFolder = PathOf("missing/folder/a.log");
@@ -195,6 +246,21 @@ TEST_F(LogFileTest, AWriteTheDiskRefusesLeavesNoFile)
     EXPECT_EQ(status.Error, TLogFileError::CannotWrite);
     EXPECT_FALSE(QFileInfo::exists(path)) << QFileInfo(path).size() << " bytes";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << "no temporary file remains";
+}
+
+// A real disk running out of room (a small tmpfs): the save says so and leaves neither the
+// file nor its temporary behind.
+TEST_F(LogFileTest, AFullDiskLeavesNoFile)
+{
+    SmallTmpfs disk;
+    if (!disk.Ok())
+        GTEST_SKIP() << disk.Why().toStdString();
+    const QString path = disk.FilePath(QStringLiteral("big.log"));
+    const TLogFileStatus status = SaveLogFile(path, MakeDataSet(3000)); // 144 KB
+    EXPECT_EQ(status.Error, TLogFileError::CannotWrite);
+    EXPECT_FALSE(status.Detail.isEmpty());
+    EXPECT_TRUE(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(SaveLogFile(path, MakeDataSet(100)).Ok()) << "the room is free again";
 }
 
 TEST_F(LogFileTest, OpeningNamesTheDataSetAfterTheFile)

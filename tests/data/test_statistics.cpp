@@ -72,6 +72,37 @@ TEST(Statistics, AllSamplesUseIntegerTenths)
     EXPECT_EQ(rec.AvgF, 1016 / 10.0 / 3);
 }
 
+// A file from another writer (or a damaged one) may hold NaN or infinite readings: they have
+// no tenths, so each channel's figures leave them out instead of showing 214748364.7 or 0.
+TEST(Statistics, NonFiniteValuesAreLeftOutOfTheirChannel)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    TAnalyRec rec = ThreeSamples();
+    rec.Values.push_back(Sample(101.0, inf, std::nan(""), -inf, -3.4, 33.9));
+    ComputeStatistics(rec);
+    EXPECT_EQ(rec.Count, 4);
+    EXPECT_EQ(rec.EndTime, 101.0);
+    EXPECT_EQ(rec.MaxC, 1.1);
+    EXPECT_EQ(rec.MinC, 1.0);
+    EXPECT_EQ(rec.AvgC, 31 / 10.0 / 3);
+    EXPECT_EQ(rec.MaxRH, 51.0);
+    EXPECT_EQ(rec.AvgRH, 1509 / 10.0 / 3);
+    EXPECT_EQ(rec.MinP, 1012.9);
+    EXPECT_EQ(rec.AvgP, 30391 / 10.0 / 3);
+    EXPECT_EQ(rec.AvgDP, -136 / 10.0 / 4); // the finite channels keep all four values
+    EXPECT_EQ(rec.MaxF, 34.0);
+
+    // A channel with no finite value at all gets 0, not a saturated figure.
+    TAnalyRec all = ThreeSamples();
+    for (TAnalyValueRec &v : all.Values)
+        v.TempC = inf;
+    ComputeStatistics(all);
+    EXPECT_EQ(all.MaxC, 0);
+    EXPECT_EQ(all.MinC, 0);
+    EXPECT_EQ(all.AvgC, 0);
+    EXPECT_EQ(all.MaxRH, 51.0);
+}
+
 TEST(Statistics, ValuesBetweenTenthsAreTruncatedNotRounded)
 {
     TAnalyRec rec;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -98,12 +99,13 @@ TEST(TripStatistics, TimingIntervalGapsAndBackwardSteps)
         double duration;
     };
     const Case cases[] = {
-        {"regular", {0, 1, 2, 3}, 60, 0, 0, 0, 180},
-        {"one gap of three intervals", {0, 1, 2, 5, 6, 7}, 60, 1, 0, 0, 420},
-        {"1.5 intervals is not yet a gap", {0, 2, 4, 7, 9, 11}, 120, 0, 0, 0, 660},
-        {"clock set back while logging", {0, 1, 2, -30, -29, -28}, 60, 0, 1, 0, 240},
-        {"a repeated time", {0, 1, 1, 2, 3}, 60, 0, 0, 1, 180},
-        {"equally frequent steps: the shorter one", {0, 1, 3, 4, 6}, 60, 2, 0, 0, 360},
+        // The duration is the samples times the interval, the clock "Time outside" uses too.
+        {"regular", {0, 1, 2, 3}, 60, 0, 0, 0, 240},
+        {"one gap of three intervals", {0, 1, 2, 5, 6, 7}, 60, 1, 0, 0, 360},
+        {"1.5 intervals is not yet a gap", {0, 2, 4, 7, 9, 11}, 120, 0, 0, 0, 720},
+        {"clock set back while logging", {0, 1, 2, -30, -29, -28}, 60, 0, 1, 0, 360},
+        {"a repeated time", {0, 1, 1, 2, 3}, 60, 0, 0, 1, 300},
+        {"equally frequent steps: the shorter one", {0, 1, 3, 4, 6}, 60, 2, 0, 0, 300},
         {"one sample", {0}, 0, 0, 0, 0, 0},
     };
     for (const Case &c : cases) {
@@ -194,6 +196,52 @@ TEST(TripStatistics, ZeroSamplesAreCountedAndLeftOut)
     EXPECT_EQ(s.Gaps, 0);
     EXPECT_EQ(s.Alarm(TAlarmKind::TempLow).Excursions, 0);
     EXPECT_EQ(s.Verdict, TVerdict::Passed);
+}
+
+// Time outside a limit never exceeds the duration, also when the clock was set back while
+// logging or every sample is beyond the limit.
+TEST(TripStatistics, TimeOutsideStaysWithinTheDuration)
+{
+    TAnalyRec rec = Series({30, 31, 32, 33, 34});
+    rec.Values[3].Time = kStart - 60 * kMinute; // set back an hour
+    rec.Values[4].Time = kStart - 59 * kMinute;
+    TTripOptions options;
+    options.Limits.TempHigh = 25.0;
+    const TTripStatistics s = ComputeTripStatistics(rec, options);
+    EXPECT_EQ(s.BackwardSteps, 1);
+    EXPECT_EQ(s.Alarm(TAlarmKind::TempHigh).SecondsOutside, 300);
+    EXPECT_LE(s.Alarm(TAlarmKind::TempHigh).SecondsOutside, s.DurationSeconds);
+    EXPECT_LE(s.Alarm(TAlarmKind::TempHigh).LongestSeconds, s.DurationSeconds);
+}
+
+// NaN or infinite readings and times (another writer, a damaged file) are no figures: the
+// record is left out of everything and counted with the undecodable ones. A channel the model
+// does not measure is not looked at.
+TEST(TripStatistics, NonFiniteRecordsAreCountedAndLeftOut)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    TAnalyRec rec = Series({20, 21, 22, 23, 24, 25});
+    rec.Values[1].TempC = inf;
+    rec.Values[2].Humidity = std::nan("");
+    rec.Values[3].Time = -inf;
+    TTripOptions options;
+    options.Limits = {24.5, 20.5, 90.0, 10.0};
+    const TTripStatistics s = ComputeTripStatistics(rec, options);
+    EXPECT_EQ(s.Count, 6);
+    EXPECT_EQ(s.ZeroSamples, 3);
+    EXPECT_EQ(s.Valid, 3);
+    EXPECT_EQ(s.Channel(TChannel::TempC).Max, 25);
+    EXPECT_EQ(s.Channel(TChannel::TempC).Mean, 23);
+    EXPECT_EQ(s.Channel(TChannel::Humidity).Max, 50);
+    EXPECT_EQ(s.BackwardSteps, 0);
+    EXPECT_EQ(s.Alarm(TAlarmKind::TempHigh).Excursions, 1); // 25 only; +inf is no reading
+    EXPECT_EQ(s.Alarm(TAlarmKind::TempLow).Excursions, 1);  // 20 only
+    ASSERT_TRUE(s.MeanKineticTemp.has_value());
+    EXPECT_TRUE(std::isfinite(*s.MeanKineticTemp));
+
+    TAnalyRec modelA = Series({20, 21}, 50, ModelZR907A);
+    modelA.Values[0].Humidity = std::nan(""); // not measured: the record counts
+    EXPECT_EQ(ComputeTripStatistics(modelA).Valid, 2);
 }
 
 TEST(TripStatistics, QueryRangeLimitsEverything)

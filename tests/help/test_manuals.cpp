@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 TEST(Manuals, ExplainEveryMessageOfTheirLanguageFile)
 {
     // The [message] keys the program shows (the others are read but shown nowhere).
@@ -18,6 +21,8 @@ TEST(Manuals, ExplainEveryMessageOfTheirLanguageFile)
         "SynChroTime", "offSetOk",          "DeleteDataOk",  "CmdRestart",      "DownLoadDataOk",
         "Analysis",    "DownLoadStartHint", "DownLoadCount", "logFileError",    "loadingFile",
         "upChartdb",   "clearChartDB",      "tempRang",      "humiRang",        "delayHint"};
+    // The report's own messages, in section [report].
+    const char *const shownByReport[] = {"WriteError", "LimitsInverted"};
     struct Language
     {
         const char *langFile, *manual;
@@ -29,8 +34,13 @@ TEST(Manuals, ExplainEveryMessageOfTheirLanguageFile)
         QFile manualFile(QStringLiteral(ZR907_HELP_SOURCE_DIR "/") + l.manual);
         ASSERT_TRUE(manualFile.open(QIODevice::ReadOnly));
         const QString manual = QString::fromUtf8(manualFile.readAll());
-        for (const char *key : shown) {
-            const QString text = ini.ReadString("message", key, QString());
+        std::vector<std::pair<const char *, const char *>> keys;
+        for (const char *key : shown)
+            keys.emplace_back("message", key);
+        for (const char *key : shownByReport)
+            keys.emplace_back("report", key);
+        for (const auto &[section, key] : keys) {
+            const QString text = ini.ReadString(section, key, QString());
             ASSERT_FALSE(text.isEmpty()) << key;
             // The manual writes N or a word where the message has a number or a name.
             for (const QString &piece : text.split(QRegularExpression("%[-0-9.]*[sdf]"), Qt::SkipEmptyParts)) {

@@ -143,6 +143,34 @@ TEST(TripReport, FooterDigestIsThatOfTheSavedFile)
     EXPECT_NE(TTripReport(data, Options(1033)).Sha256(), digest);
 }
 
+// The header's wording: a long title wraps instead of running off the page, the sample count
+// names the usable and the undecodable records, the standard deviation says it is the sample
+// one, and the footer says whether the digest is of a saved file.
+TEST(TripReport, HeaderAndFooterSayWhatTheirFiguresAre)
+{
+    QTemporaryDir dir;
+    TAnalyRec data = TripData();
+    data.Values[5] = TAnalyValueRec{}; // undecodable
+    TReportOptions options = Options(1033);
+    options.Title = QStringLiteral("Cold chain shipment from the central warehouse in Rotterdam to the regional "
+                                   "pharmacy depot in Lyon, pallet seven of twelve, LASTWORD");
+    const QString unsaved = dir.filePath(QStringLiteral("unsaved.pdf"));
+    ASSERT_TRUE(WriteTripReportPdf(unsaved, data, options).Ok());
+    QString text = Squeezed(PdfText(unsaved));
+    const TReportTexts &t = options.Texts;
+    for (const QString &e : {QStringLiteral("LASTWORD"), t.SampleCounts.arg(39).arg(1), t.StdDev,
+                             t.Sha256Unsaved.arg(TTripReport(data, options).Sha256())})
+        EXPECT_TRUE(text.contains(Squeezed(e))) << e.toStdString();
+    EXPECT_TRUE(t.StdDev.contains(QStringLiteral("n−1")));
+
+    options.FileSha256 = QCryptographicHash::hash("the file's own bytes", QCryptographicHash::Sha256);
+    const QString saved = dir.filePath(QStringLiteral("saved.pdf"));
+    ASSERT_TRUE(WriteTripReportPdf(saved, data, options).Ok());
+    text = Squeezed(PdfText(saved));
+    EXPECT_TRUE(text.contains(Squeezed(t.Sha256.arg(QString::fromLatin1(options.FileSha256.toHex())))));
+    EXPECT_FALSE(text.contains(Squeezed(t.Sha256Unsaved.arg(QString()))));
+}
+
 // Pixels within a small distance of `colour` in the middle of the page, where the chart is.
 int ColourPixels(const QImage &page, const QColor &colour)
 {

@@ -1,6 +1,7 @@
 // F1: the help PDF in the desktop's viewer, or the Markdown manual in the program's own window
 // when there is no PDF or no viewer; and the manual's loading shared with the PDF build tool.
 #include "MainTestUtil.h"
+#include "SmallTmpfs.h"
 
 #include "uHelpFrm.h"
 #include "uHelpManual.h"
@@ -147,4 +148,24 @@ TEST_F(HelpTest, ManualPicturesAreNarrowedToThePageKeepingTheirShape)
     QString error;
     EXPECT_FALSE(LoadManual(&doc, ProgramDir() + "Help/none.md", 500, &error));
     EXPECT_TRUE(error.contains("none.md"));
+}
+
+// The help PDF on a disk that fills up while it is written: the build tool is told, and no cut
+// PDF is left for F1 to open.
+TEST(HelpPdf, AFullDiskLeavesNoPdf)
+{
+    SmallTmpfs disk;
+    if (!disk.Ok())
+        GTEST_SKIP() << disk.Why().toStdString();
+    QTextDocument doc;
+    QString text;
+    for (int i = 0; i < 400; ++i)
+        text += QStringLiteral("Paragraph %1 of a manual far longer than the room left on the disk.\n\n").arg(i);
+    doc.setMarkdown(text);
+    ASSERT_TRUE(disk.LeaveFree(8192));
+    const QString pdf = disk.FilePath(QStringLiteral("Zr907EN.PDF"));
+    QString error;
+    EXPECT_FALSE(PrintManualPdf(&doc, pdf, QStringLiteral("Manual"), {}, &error));
+    EXPECT_TRUE(error.startsWith(pdf)) << error.toStdString();
+    EXPECT_EQ(QDir(disk.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
 }

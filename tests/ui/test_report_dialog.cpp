@@ -3,9 +3,11 @@
 #include "MainTestUtil.h"
 
 #include "IniFile.h"
+#include "uLogFile.h"
 #include "uReportDlg.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -166,6 +168,93 @@ TEST_F(ReportDialogTest, TheConnectedLoggersOwnLimitsComeFirst)
         });
     }
     window->Driver()->Linked = false;
+}
+
+// A high limit at or below its low limit is refused with the dialog's message; nothing is
+// written and the dialog stays open for the correction.
+TEST_F(ReportDialogTest, InvertedLimitsAreRefused)
+{
+    WriteSysIni(1033);
+    OpenWindow();
+    window->ShowDataView(0);
+    window->ChartView->AddDataSet(TripDataSet("Lab1"), QString());
+    bool asked = false;
+    ChooseReportFile = [&](QWidget *, const QString &, const QString &) {
+        asked = true;
+        return QString();
+    };
+    QStringList messages;
+    RunReport([&](TReportDlg *dialog) {
+        dialog->chkTempHigh->setChecked(true);
+        dialog->edtTempHigh->setValue(5.0);
+        dialog->chkTempLow->setChecked(true);
+        dialog->edtTempLow->setValue(5.0);
+        ModalAnswerer answerer;
+        dialog->btnSave->click();
+        dialog->edtTempLow->setValue(2.0);
+        dialog->chkHumiHigh->setChecked(true);
+        dialog->edtHumiHigh->setValue(30.0);
+        dialog->chkHumiLow->setChecked(true);
+        dialog->edtHumiLow->setValue(70.0);
+        dialog->btnPreview->click();
+        messages = answerer.texts;
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->btnCancel->click();
+    });
+    EXPECT_FALSE(asked);
+    const QString refusal = LoadReportTexts(ProgramDir() + QStringLiteral("SystemIni/lang/1033.ini")).LimitsInverted;
+    EXPECT_EQ(messages, QStringList({refusal, refusal}));
+}
+
+// The footer's digest: of the file's own bytes for a data set opened from a file (here one
+// written by another program, with its own statistics and bytes after the data set), "not
+// saved yet" with the digest of the file Save would write for a fresh download, and of the
+// saved file once it is saved.
+TEST_F(ReportDialogTest, FingerprintFollowsTheFileTheDataSetCameFrom)
+{
+    WriteSysIni(1033);
+    OpenWindow();
+    window->ShowDataView(0);
+    const auto sha256 = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex())
+                   : QString();
+    };
+    const auto reportText = [&](const QString &pdf) {
+        ChooseReportFile = [&](QWidget *, const QString &, const QString &) { return pdf; };
+        RunReport([&](TReportDlg *dialog) { dialog->btnSave->click(); });
+        return PdfText(pdf);
+    };
+
+    TAnalyRec foreign = TripDataSet("Lab2");
+    foreign.MaxC = 99;
+    foreign.SetName = "named by another program";
+    const QString log = ProgramDir() + QStringLiteral("copied under a new name.log");
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(EncodeLogFile(foreign) + QByteArray("bytes after the data set"));
+    }
+    window->OpenDataFile(log);
+    QString text = reportText(ProgramDir() + QStringLiteral("opened.pdf"));
+    EXPECT_TRUE(text.contains(sha256(log))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Not saved yet")));
+
+    window->ChartView->AddDataSet(TripDataSet("Lab1"), QString());
+    const QByteArray image = EncodeLogFile(*window->ChartView->CurrentDataSet());
+    text = reportText(ProgramDir() + QStringLiteral("download.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Not saved yet"))) << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex())));
+
+    const QString saved = ProgramDir() + QStringLiteral("saved.log");
+    window->ChooseSaveFile = [&](const QString &, const QString &) { return saved; };
+    window->actSave->trigger();
+    ASSERT_TRUE(QFile::exists(saved));
+    text = reportText(ProgramDir() + QStringLiteral("saved.pdf"));
+    EXPECT_TRUE(text.contains(sha256(saved))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Not saved yet")));
 }
 
 // The dialog in each language, kept as a picture with ZR907_UI_SNAPSHOT: every text is the
