@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 
 #include <csignal>
 #include <cstdio>
@@ -294,13 +293,13 @@ int RunOffsetsSet(const TCliContext &ctx)
         PrintMessage(QStringLiteral("zr907: ") + ctx.Texts.offsetsNeedOne);
         return exUsage;
     }
-    // The characters the offset fields accept, forming one decimal number.
-    static const QRegularExpression number(QStringLiteral("^-?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    for (const QString &text : ctx.Args.Operands)
-        if (!number.match(text).hasMatch()) {
-            PrintMessage(QStringLiteral("zr907: an offset is a decimal number, not %1").arg(text));
-            return exUsage;
-        }
+    // The dialog's check first, so nothing is asked for an offset that will not be written: a text
+    // that is not a number is refused with the range message, an empty one keeps its channel.
+    const TOffsetCheck check = CheckOffsets(ctx.Args.Operands[0], ctx.Args.Operands[1], ctx.Args.Operands[2]);
+    if (!check.Ok) {
+        PrintMessage(check.Message(CliLang()));
+        return exRefused;
+    }
     if (factory) {
         const QString fromEnvironment = QStringLiteral("ZR907_ACCESS_WORD");
         const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -318,11 +317,6 @@ int RunOffsetsSet(const TCliContext &ctx)
             return exNoPerm;
         }
     }
-    const TOffsetCheck check = CheckOffsets(ctx.Args.Operands[0], ctx.Args.Operands[1], ctx.Args.Operands[2]);
-    if (!check.Ok) {
-        PrintMessage(check.Message(CliLang()));
-        return exRefused;
-    }
     const std::array<double, 3> values = check.Values;
 
     return RunRequest(
@@ -333,10 +327,14 @@ int RunOffsetsSet(const TCliContext &ctx)
                            : driver.SendWriteUserOffset(values[0], values[1], values[2]);
         },
         [&](TCliSession &, QJsonObject &document) {
-            // As the logger stores them: tenths, truncated toward zero.
-            auto stored = [](double v) { return std::trunc(v * 10) / 10; };
-            document.insert(factory ? QStringLiteral("factory") : QStringLiteral("user"),
-                            OffsetGroup(stored(values[0]), stored(values[1]), stored(values[2])));
+            // As the logger stores them: tenths, truncated toward zero; null for a channel kept.
+            QJsonObject written;
+            const char *keys[] = {"temperature", "humidity", "pressure"};
+            for (int i = 0; i < 3; ++i)
+                written.insert(QLatin1String(keys[i]), ctx.Args.Operands[i].trimmed().isEmpty()
+                                                           ? QJsonValue(QJsonValue::Null)
+                                                           : OneDecimal(std::trunc(values[i] * 10) / 10));
+            document.insert(factory ? QStringLiteral("factory") : QStringLiteral("user"), written);
         });
 }
 

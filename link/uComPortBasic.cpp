@@ -377,6 +377,7 @@ TDeviceInfoTexts DeviceInfoTexts(const TDeviceInfo &info)
 {
     TDeviceInfoTexts t;
     t.UserName = info.DeviceName;
+    t.Model = info.Model;
     switch (info.Model) {
     case ModelZR907A:
         t.ModelKnown = true;

@@ -110,9 +110,8 @@ public:
     bool DeleteData();
     bool DownloadData();
     bool RestoreDefaults();
-    bool WriteInfo(const QString &name, const QString &logInterval, int loopRecord, int startMode,
-                   const QString &delay, const QString &ch1High, const QString &ch1Low, const QString &ch2High,
-                   const QString &ch2Low);
+    bool WriteInfo(const QString &name, const QString &logInterval, int loopRecord, int startMode, const QString &delay,
+                   const QString &ch1High, const QString &ch1Low, const QString &ch2High, const QString &ch2Low);
     bool Disconnect();
 
     // --- frame building (no port needed) -----------------------------------------------------
@@ -149,6 +148,7 @@ struct TDeviceInfoTexts
 {
     QString UserName;
     bool ModelKnown = false; // false: model and type controls keep what they show
+    int32_t Model = -1;      // the model code the logger reported (0 ZR907A, 1 ZR907B, 2 ZR907C)
     QString ProductModel;
     QString ProductType;
     QString IdSerial;

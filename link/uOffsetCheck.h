@@ -21,18 +21,21 @@ struct TOffsetCheck
     bool Ok = false;
     // The values to send, in the order temperature, humidity, pressure; meaningful when Ok.
     std::array<double, 3> Values = {0.0, 0.0, 0.0};
-    // The first field out of range (0, 1 or 2), or -1.
+    // The first field out of range or not a number (0, 1 or 2), or -1.
     int BadField = -1;
 
-    // The message of a failed check (offSetValueError of the language file); empty when Ok.
+    // The message of a failed check (offSetValueError of the language file, for a value out
+    // of range and for a text that is not a number alike); empty when Ok.
     QString Message(const TLangIniObj &lang) const;
 };
 
-// Reads each text as a decimal number with "." as separator; an empty text, and a text that
-// is not a number, count as 0 for the range check. A value below -6.0 or above +6.0 fails the
-// check, and so does a text that reads as infinite, NaN or beyond
-// the range of a double. When the check passes, an empty
-// text is sent as EmptyOffsetValue.
+// Reads each text as a decimal number with "." or `mark` as its decimal mark
+// (ReadDecimalNumber). A text that is not a number ("-", ".", "1.2.3"), a value below -6.0 or
+// above +6.0, and one beyond the range of a double fail the check: nothing may be sent then.
+// An empty text (or blanks) passes and is sent as EmptyOffsetValue, so the logger keeps that
+// channel's offset.
+TOffsetCheck CheckOffsets(const QString &temp, const QString &humi, const QString &press, const QString &mark);
+// The same with the user's decimal separator as `mark`, as the windows show numbers.
 TOffsetCheck CheckOffsets(const QString &temp, const QString &humi, const QString &press);
 
 // The word asked before a manufacturer offset write, built into the program.

@@ -1,8 +1,7 @@
 #include "uWriteInfoCheck.h"
 
 #include "uLangIniObj.h"
-
-#include <limits>
+#include "uNumberField.h"
 
 namespace {
 
@@ -16,15 +15,22 @@ TWriteInfoCheck Fail(EWriteInfoField field, const char *key)
     return TWriteInfoCheck{false, field, key};
 }
 
+// A field's whole number; false when it is empty or not a number (the dialog's filters keep
+// letters out, but not "4-0" or "--1", and the command line keeps out less).
+bool FieldValue(const QString &text, int64_t *value)
+{
+    return ReadWholeNumber(text, value) == ENumberField::Number;
+}
+
 // The checks of one pair of alarm limits; Ok when they pass.
 TWriteInfoCheck CheckLimits(const QString &high, const QString &low, int64_t maxHigh, int64_t minLow,
                             EWriteInfoField highField, EWriteInfoField lowField, const char *key)
 {
-    if (high.isEmpty())
+    int64_t highValue = 0, lowValue = 0;
+    if (!FieldValue(high, &highValue))
         return Fail(highField, key);
-    if (low.isEmpty())
+    if (!FieldValue(low, &lowValue))
         return Fail(lowField, key);
-    const int64_t highValue = SettingsFieldValue(high), lowValue = SettingsFieldValue(low);
     if (highValue > maxHigh)
         return Fail(highField, key);
     if (lowValue < minLow || lowValue >= highValue)
@@ -45,49 +51,15 @@ QString TWriteInfoCheck::Message(const TLangIniObj &lang) const
     return QString();
 }
 
-int64_t SettingsFieldValue(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < trimmed.size() && (trimmed[i] == QLatin1Char('-') || trimmed[i] == QLatin1Char('+')))
-        negative = trimmed[i++] == QLatin1Char('-');
-    if (i == trimmed.size())
-        return 0;
-    // Accumulated as a negative number, whose range is one larger.
-    constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
-    int64_t value = 0;
-    bool saturated = false;
-    for (; i < trimmed.size(); ++i) {
-        const QChar c = trimmed[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return 0;
-        const int digit = c.unicode() - '0';
-        if (saturated || value < (lowest + digit) / 10)
-            saturated = true;
-        else
-            value = value * 10 - digit;
-    }
-    if (saturated)
-        return negative ? lowest : std::numeric_limits<int64_t>::max();
-    if (!negative)
-        return value == lowest ? std::numeric_limits<int64_t>::max() : -value;
-    return value;
-}
-
 TWriteInfoCheck CheckWriteInfo(const TWriteInfoTexts &texts)
 {
-    if (texts.LogInterval.isEmpty())
-        return Fail(EWriteInfoField::LogInterval, "logIntervalHint");
-    const int64_t interval = SettingsFieldValue(texts.LogInterval);
+    int64_t interval = 0;
     // Zero, and a negative interval that only a caller without the field's filter can give.
-    if (interval > MaxLogInterval || interval <= 0)
+    if (!FieldValue(texts.LogInterval, &interval) || interval > MaxLogInterval || interval <= 0)
         return Fail(EWriteInfoField::LogInterval, "logIntervalHint");
 
-    if (texts.DelayTimer.isEmpty())
-        return Fail(EWriteInfoField::DelayTimer, "delayHint");
-    const int64_t delay = SettingsFieldValue(texts.DelayTimer);
-    if (delay > MaxDelay || delay < 0)
+    int64_t delay = 0;
+    if (!FieldValue(texts.DelayTimer, &delay) || delay > MaxDelay || delay < 0)
         return Fail(EWriteInfoField::DelayTimer, "delayHint");
 
     if (TWriteInfoCheck ch1 = CheckLimits(texts.CH1High, texts.CH1Low, MaxCh1High, MinCh1Low, EWriteInfoField::CH1High,

@@ -39,13 +39,9 @@ struct TWriteInfoCheck
 //  6. a temperature limit empty, the high above 80, the low below -40, or low not below high;
 //  7. a humidity limit empty, the high above 100, the low below 0, or low not below high.
 // The humidity limits are checked for every model: a ZR907A sends them too.
-// A value is its text read as a decimal integer; a text that is not a number counts as 0.
+// A value is its text read as a whole number (ReadWholeNumber); a text that is not one ("4-0",
+// "--1", "-") fails its field's check like an empty one, so it is never written as 0.
 TWriteInfoCheck CheckWriteInfo(const TWriteInfoTexts &texts);
-
-// The text of a settings field read as a decimal integer (an optional sign, then digits, with
-// surrounding blanks ignored); a text that is not a number is 0. Digits beyond the 64-bit range
-// keep their sign and saturate, so a huge number stays huge instead of passing as 0.
-int64_t SettingsFieldValue(const QString &text);
 
 // Whether text may be sent as the logger's name: at most 10 characters, each an ASCII letter or
 // digit (the name field lets nothing else in, typed or pasted).

@@ -228,7 +228,8 @@ void TDeviceSetupFrm::FormShow()
     ApplyFixedCaptions();
     ApplyLanguageCaptions();
     edtProductType->clear();
-    ApplyModelEnabling();
+    // Until the logger answers, the model last known; its reply sets the enabling again.
+    ApplyModelEnabling(PubShareInfo ? PubShareInfo->DeviceModel : -1);
     btnFactoryReSet->setVisible(PubShareInfo && PubShareInfo->FactoryMode);
     _grpCH2OffSet->setVisible(PubShareInfo && PubShareInfo->FactoryMode);
     btnReadClick();
@@ -299,9 +300,8 @@ void TDeviceSetupFrm::ApplyLanguageCaptions()
     ApplyOffsetCaptions();
 }
 
-void TDeviceSetupFrm::ApplyModelEnabling()
+void TDeviceSetupFrm::ApplyModelEnabling(int model)
 {
-    const int model = PubShareInfo ? PubShareInfo->DeviceModel : -1;
     const bool humidity = model == 1 || model == 2;
     edtCH2High->setEnabled(humidity);
     edtCH2Low->setEnabled(humidity);
@@ -334,6 +334,9 @@ void TDeviceSetupFrm::ShowDeviceInfo(const TDeviceInfoTexts &t)
     edtCH2High->setText(t.Ch2High);
     edtCH2Low->setText(t.Ch2Low);
     edtCurDateTime->setText(t.CurDateTime);
+    // The channels of the logger that answered, not of a data set opened meanwhile (opening a
+    // ZR907B file while a ZR907A is connected must not let humidity limits be typed for it).
+    ApplyModelEnabling(t.Model);
 }
 
 QString TDeviceSetupFrm::UserNameText() const

@@ -95,7 +95,9 @@ private:
     void ApplyFixedCaptions();
     void ApplyLanguageCaptions();
     void ApplyOffsetCaptions();
-    void ApplyModelEnabling();
+    // Enables the fields of the channels `model` has (0 ZR907A, 1 ZR907B, 2 ZR907C; any other
+    // value: temperature only).
+    void ApplyModelEnabling(int model);
 
     TExchangeDriver *m_driver;
     QHash<QObject *, std::function<QString()>> m_enterHints;

@@ -22,9 +22,6 @@
 
 namespace {
 
-// Digits, "-" and "." only, typed or pasted.
-constexpr char kOffsetChars[] = "0-9.\\-";
-
 // The fields of one group of three channels.
 struct TChannelRows
 {
@@ -43,7 +40,7 @@ TChannelRows OffsetRows(QWidget *group, QGridLayout *grid, const char *prefix, b
     for (int i = 0; i < 3; ++i) {
         rows.labels[i] =
             MakeLabel(group, (QByteArray(prefix) + labelNames[i]).constData(), QString::fromLatin1(captions[i]));
-        rows.edits[i] = MakeEdit(group, (QByteArray(prefix) + editNames[i]).constData(), kOffsetChars);
+        rows.edits[i] = MakeEdit(group, (QByteArray(prefix) + editNames[i]).constData(), OffsetChars());
         AddRow(grid, rows.labels[i], rows.edits[i], units ? unitTexts[i] : QString());
     }
     return rows;
@@ -76,9 +73,9 @@ void TDeviceSetupFrm::CreateOffsetPage()
     lblCurT = MakeLabel(grp4, "lblCurT", QStringLiteral("Current temperature"));
     lblCurH = MakeLabel(grp4, "lblCurH", QStringLiteral("Current humidity"));
     lblCurP = MakeLabel(grp4, "lblCurP", QStringLiteral("Current atmospheric"));
-    edtCurT = MakeEdit(grp4, "edtCurT", kOffsetChars);
-    edtCurH = MakeEdit(grp4, "edtCurH", kOffsetChars);
-    edtCurP = MakeEdit(grp4, "edtCurP", kOffsetChars);
+    edtCurT = MakeEdit(grp4, "edtCurT", OffsetChars());
+    edtCurH = MakeEdit(grp4, "edtCurH", OffsetChars());
+    edtCurP = MakeEdit(grp4, "edtCurP", OffsetChars());
     for (QLineEdit *edit : {edtCurT, edtCurH, edtCurP})
         edit->setReadOnly(true);
     AddRow(g4, lblCurT, edtCurT, QStringLiteral(u"℃"));
@@ -141,15 +138,18 @@ void TDeviceSetupFrm::ApplyOffsetCaptions()
 
 void TDeviceSetupFrm::ShowOffsets(const TOffsetInfo &o)
 {
-    edtCurT->setText(FormatFloat0_0(o.CurTemp));
-    edtCurH->setText(FormatFloat0_0(o.CurHumi));
-    edtCurP->setText(FormatFloat0_0(o.CurPress));
-    edtTOffset->setText(FormatFloat0_0(o.UserTempOffset));
-    edtHOffset->setText(FormatFloat0_0(o.UserHumiOffset));
-    edtPOffset->setText(FormatFloat0_0(o.UserPressOffset));
-    _edtTOffset->setText(FormatFloat0_0(o.FactTempOffset));
-    _edtHOffset->setText(FormatFloat0_0(o.FactHumiOffset));
-    _edtPOffset->setText(FormatFloat0_0(o.FactPressOffset));
+    // In the user's decimal mark, which the fields take back when written.
+    const std::pair<QLineEdit *, double> fields[] = {{edtCurT, o.CurTemp},
+                                                     {edtCurH, o.CurHumi},
+                                                     {edtCurP, o.CurPress},
+                                                     {edtTOffset, o.UserTempOffset},
+                                                     {edtHOffset, o.UserHumiOffset},
+                                                     {edtPOffset, o.UserPressOffset},
+                                                     {_edtTOffset, o.FactTempOffset},
+                                                     {_edtHOffset, o.FactHumiOffset},
+                                                     {_edtPOffset, o.FactPressOffset}};
+    for (const auto &[edit, value] : fields)
+        edit->setText(DisplayFloat0_0(value));
 }
 
 void TDeviceSetupFrm::btnReadOffSetClick()

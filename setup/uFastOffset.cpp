@@ -7,6 +7,7 @@
 #include "uLoadZR907Data.h"
 #include "uMain.h"
 #include "uMessageHint.h"
+#include "uNumberField.h"
 #include "uOffsetCheck.h"
 #include "uStdParaObj.h"
 #include "uZR907PubFunc.h"
@@ -19,7 +20,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -111,24 +111,6 @@ QString HumidityText(const QString &field)
     return head.left(end);
 }
 
-bool ReadDecimal(const QString &text, double *value)
-{
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    double v = c.toDouble(trimmed, &ok);
-    if (!ok) {
-        QLocale system = QLocale::system();
-        system.setNumberOptions(QLocale::RejectGroupSeparator);
-        v = system.toDouble(trimmed, &ok);
-    }
-    if (!ok || !std::isfinite(v))
-        return false;
-    *value = v;
-    return true;
-}
-
 namespace {
 
 QString U(const char *text)
@@ -136,12 +118,9 @@ QString U(const char *text)
     return QString::fromUtf8(text);
 }
 
-// An edit's number, 0 when it holds none, rounded to one decimal as "%.1f" prints it.
-double StoredValue(const QLineEdit *edit)
+// A value rounded to one decimal as "%.1f" prints it: the value a reference is stored with.
+double RoundedAsStored(double value)
 {
-    double value = 0;
-    if (!ReadDecimal(edit->text(), &value))
-        return 0;
     char text[400];
     const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
     if (error != std::errc())
@@ -151,8 +130,18 @@ double StoredValue(const QLineEdit *edit)
     return rounded;
 }
 
+// An edit's number as it is stored, 0 when it holds none.
+double StoredValue(const QLineEdit *edit)
+{
+    double value = 0;
+    if (ReadDecimalNumber(edit->text(), &value) != ENumberField::Number || !std::isfinite(value))
+        return 0;
+    return RoundedAsStored(value);
+}
+
 const QColor kPassColor(0, 128, 0);
 const QColor kFailColor(255, 0, 0);
+const QColor kNotJudgedColor(128, 0, 0); // maroon
 
 } // namespace
 
@@ -180,6 +169,12 @@ TfastOffsetFrm::TfastOffsetFrm(TMainFrm *mainFrm)
     connect(BitBtn1, &QPushButton::clicked, this, &TfastOffsetFrm::BitBtn1Click);
     connect(Button1, &QPushButton::clicked, this, &TfastOffsetFrm::Button1Click);
     connect(btnclose, &QPushButton::clicked, this, &QWidget::close);
+    for (int i = 0; i < GroupCount; ++i) {
+        const TGroup &g = Groups[static_cast<size_t>(i)];
+        for (QLineEdit *edit : {g.edtStdTG, g.edtStdRHg, g.edtStdHpaG})
+            connect(edit, &QLineEdit::textChanged, this, [this, i] { GroupInputChanged(i); });
+        connect(g.dtpStdTimeg, &QDateTimeEdit::dateTimeChanged, this, [this, i] { GroupInputChanged(i); });
+    }
 }
 
 TfastOffsetFrm::~TfastOffsetFrm() = default;
@@ -353,6 +348,62 @@ void TfastOffsetFrm::ShowVerdict(QLabel *label, double deviation, double lower, 
     label->setPalette(palette);
 }
 
+void TfastOffsetFrm::ShowNoVerdict(QLabel *label)
+{
+    label->setText(QStringLiteral("*"));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kNotJudgedColor);
+    label->setPalette(palette);
+}
+
+std::optional<std::array<double, 3>> TfastOffsetFrm::ShownReferences(const TGroup &g)
+{
+    std::array<double, 3> references{};
+    const std::array<const QLineEdit *, 3> edits = {g.edtStdTG, g.edtStdRHg, g.edtStdHpaG};
+    for (size_t i = 0; i < edits.size(); ++i) {
+        double value = 0;
+        switch (ReadDecimalNumber(edits[i]->text(), &value)) {
+        case ENumberField::Empty:
+            break;
+        case ENumberField::Number:
+            if (!std::isfinite(value))
+                return std::nullopt;
+            references[i] = RoundedAsStored(value);
+            break;
+        case ENumberField::NotANumber:
+            return std::nullopt;
+        }
+    }
+    return references;
+}
+
+void TfastOffsetFrm::GroupInputChanged(int index)
+{
+    const std::optional<TComputedFrom> &from = m_computedFrom[static_cast<size_t>(index)];
+    if (!from)
+        return;
+    const TGroup &g = Groups[static_cast<size_t>(index)];
+    const bool sameMoment = g.dtpStdTimeg->dateTime() == from->Moment;
+    if (sameMoment && ShownReferences(g) == from->References)
+        return; // the same values written otherwise ("25" saved as "25.0")
+    if (!sameMoment) {
+        // The logger's readings were those of another minute.
+        for (QLineEdit *edit : {g.edtTestTg, g.edtTestRhg, g.edtTesthPag})
+            edit->clear();
+    }
+    ClearDeviations(index);
+}
+
+void TfastOffsetFrm::ClearDeviations(int index)
+{
+    const TGroup &g = Groups[static_cast<size_t>(index)];
+    for (QLineEdit *edit : {g.edtPCTg, g.edtPCRhg, g.edtPCHPag})
+        edit->clear();
+    for (QLabel *label : {g.lblTg, g.lblRhg, g.lblphag})
+        ShowNoVerdict(label);
+    m_computedFrom[static_cast<size_t>(index)].reset();
+}
+
 void TfastOffsetFrm::calcPcClick()
 {
     TDataChartFrm *view = m_main->ChartView;
@@ -365,25 +416,35 @@ void TfastOffsetFrm::calcPcClick()
     }
     if (!StdParaObj)
         return;
-    TStdParaObj &para = *StdParaObj;
+    const TStdParaObj &para = *StdParaObj;
     for (int n = 1; n <= GroupCount; ++n) {
         const TGroup &g = Groups[static_cast<size_t>(n - 1)];
+        const QDateTime moment = g.dtpStdTimeg->dateTime();
         TAnalyValueRec sample;
-        if (!view->FindSampleInMinute(DateTimeFromQt(g.dtpStdTimeg->dateTime()), &sample))
+        // A group without a sample keeps what it shows; deviations that no longer match its
+        // references were taken away when those changed.
+        if (!view->FindSampleInMinute(DateTimeFromQt(moment), &sample))
             continue;
         g.edtTestTg->setText(FormatFloat0_0(sample.TempC));
         g.edtTestRhg->setText(FormatFloat0_0(sample.Humidity));
         g.edtTesthPag->setText(FormatFloat0_0(sample.Pressure));
-        // Against the stored references, the ones the bands were saved with.
-        const double t = RoundDeviation(para.StdT(n) - sample.TempC);
-        const double h = RoundDeviation(para.StdRh(n) - sample.Humidity);
-        const double p = RoundDeviation(para.Stdhpa(n) - sample.Pressure);
+        // Against the references the operator sees, saved or not; a reference that is not a
+        // number gives the group no deviations, so nothing can be written from it.
+        const std::optional<std::array<double, 3>> references = ShownReferences(g);
+        if (!references) {
+            ClearDeviations(n - 1);
+            continue;
+        }
+        const double t = RoundDeviation((*references)[0] - sample.TempC);
+        const double h = RoundDeviation((*references)[1] - sample.Humidity);
+        const double p = RoundDeviation((*references)[2] - sample.Pressure);
         g.edtPCTg->setText(FormatFloat0_0(t));
         g.edtPCRhg->setText(FormatFloat0_0(h));
         g.edtPCHPag->setText(FormatFloat0_0(p));
         ShowVerdict(g.lblTg, t, para.mint, para.maxt);
         ShowVerdict(g.lblRhg, h, para.minrh, para.maxRH);
         ShowVerdict(g.lblphag, p, para.minhpc, para.maxHpc);
+        m_computedFrom[static_cast<size_t>(n - 1)] = TComputedFrom{*references, moment};
     }
 }
 
@@ -398,6 +459,12 @@ void TfastOffsetFrm::oneKeyoffsetClick()
     const int item = rg1ItemIndex();
     std::array<const QLineEdit *, 3> source = {edtPCT, edtPCRH, edtPCHPa};
     if (item >= 0 && item < GroupCount) {
+        // Empty deviations would go out as "keep this channel" and the write would pass for a
+        // calibration that never happened.
+        if (!m_computedFrom[static_cast<size_t>(item)]) {
+            ShowMessageBox(U("该组没有计算偏差!"));
+            return;
+        }
         const TGroup &g = Groups[static_cast<size_t>(item)];
         source = {g.edtPCTg, g.edtPCRhg, g.edtPCHPag};
     }

@@ -6,7 +6,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <QDateTime>
+
 #include <array>
+#include <optional>
 
 class QButtonGroup;
 class QDateTimeEdit;
@@ -38,10 +41,6 @@ QStringList SplitReferenceLine(const QString &line);
 // "45.6"), ending earlier at the first character that cannot belong to a number, so "5.2%RH"
 // gives "5.2" rather than a text that reads as 0.
 QString HumidityText(const QString &field);
-
-// Reads an edit's text as a decimal number: "." always, or the user's locale decimal mark;
-// false for anything else (group separators included, so "1,5" is never 15).
-bool ReadDecimal(const QString &text, double *value);
 
 // --- the window ----------------------------------------------------------------------------------
 
@@ -107,14 +106,34 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a group's deviations were computed from: the references as read from its edits and
+    // its moment.
+    struct TComputedFrom
+    {
+        std::array<double, 3> References;
+        QDateTime Moment;
+    };
+
     void CreateControls();
     QGroupBox *CreateGroup(int n);
     QWidget *CreateBottomRow();
     void ShowVerdict(QLabel *label, double deviation, double lower, double upper);
+    // The look of a verdict label before any judgement: "*" in maroon.
+    static void ShowNoVerdict(QLabel *label);
     std::array<QLineEdit *, 6> BandEdits() const;
+    // The references of a group as its edits show them, rounded to one decimal as they are
+    // stored; an empty edit is 0 (as saving makes it), a text that is not a number gives none.
+    static std::optional<std::array<double, 3>> ShownReferences(const TGroup &g);
+    // A reference or the moment of group `index` was changed (typed, loaded or shown anew):
+    // deviations computed from other inputs no longer hold, and are taken away.
+    void GroupInputChanged(int index);
+    // Empties the deviations and verdicts of group `index`.
+    void ClearDeviations(int index);
 
     TMainFrm *m_main;
     bool m_centred = false;
+    // Per group, what its shown deviations come from; empty while it shows none.
+    std::array<std::optional<TComputedFrom>, GroupCount> m_computedFrom;
 };
 
 // Lets the main window's actFastOffSet make this window.

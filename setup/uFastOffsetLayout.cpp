@@ -4,6 +4,8 @@
 // their room at any font the machine supplies.
 #include "uFastOffset.h"
 
+#include "uCharFilter.h"
+
 #include <QButtonGroup>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -15,7 +17,6 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <QValidator>
 
 namespace {
 
@@ -27,23 +28,6 @@ QString U(const char *text)
     return QString::fromUtf8(text);
 }
 
-// The offset and deviation edits take digits, "-" and "." only. A typed character of any other
-// kind is dropped; pasted text holding one is refused whole, so "0,3" never turns into "03".
-class TOffsetCharValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        for (const QChar c : input) {
-            const char16_t u = c.unicode();
-            if (!(u >= '0' && u <= '9') && u != '-' && u != '.')
-                return Invalid;
-        }
-        return Acceptable;
-    }
-};
-
 QLineEdit *MakeEdit(QWidget *parent, const char *name, int width = 50)
 {
     auto *edit = new QLineEdit(parent);
@@ -52,9 +36,12 @@ QLineEdit *MakeEdit(QWidget *parent, const char *name, int width = 50)
     return edit;
 }
 
+// The offset and deviation edits take digits, "-", "." and the user's decimal mark only. A
+// typed character of any other kind is dropped; pasted text holding one is refused whole, so
+// "0;3" never turns into "03".
 void FilterOffsetChars(QLineEdit *edit)
 {
-    edit->setValidator(new TOffsetCharValidator(edit));
+    FilterChars(edit, OffsetChars());
 }
 
 QLabel *MakeLabel(QWidget *parent, const char *text)
@@ -127,11 +114,9 @@ QGroupBox *TfastOffsetFrm::CreateGroup(int n)
     }
 
     const auto verdict = [&](const char *name) {
-        auto *label = new QLabel(QStringLiteral("*"), g.grp);
+        auto *label = new QLabel(g.grp);
         label->setObjectName(Numbered(name, n));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, QColor(128, 0, 0)); // maroon until judged
-        label->setPalette(palette);
+        ShowNoVerdict(label);
         // Room for the longer verdict, so judging does not shift the group's fields.
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("No_Pass")) + 2);
         return label;

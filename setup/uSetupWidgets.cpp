@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 const TLangIniObj &SetupLang()
 {
@@ -23,13 +22,12 @@ QGroupBox *MakeGroup(QWidget *parent, const char *name, const QString &title, QG
     return group;
 }
 
-QLineEdit *MakeEdit(QWidget *parent, const char *name, const char *allowed, int maxLength)
+QLineEdit *MakeEdit(QWidget *parent, const char *name, const QString &allowed, int maxLength)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    if (allowed)
-        edit->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral("[%1]*").arg(QString::fromLatin1(allowed))), edit));
+    if (!allowed.isNull())
+        FilterChars(edit, allowed);
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
     return edit;

@@ -2,6 +2,8 @@
 
 // Small builders shared by the pages of the setup dialog.
 
+#include "uCharFilter.h"
+
 #include <QString>
 
 class QGridLayout;
@@ -17,8 +19,9 @@ const TLangIniObj &SetupLang();
 // A group box laid out as a grid of rows (label, field, unit).
 QGroupBox *MakeGroup(QWidget *parent, const char *name, const QString &title, QGridLayout **grid);
 // An edit; `allowed` is a character class (as inside [...]) that holds for typed and pasted
-// text alike: a text with any other character is refused whole.
-QLineEdit *MakeEdit(QWidget *parent, const char *name, const char *allowed = nullptr, int maxLength = 0);
+// text alike (FilterChars); none when null.
+QLineEdit *MakeEdit(QWidget *parent, const char *name, const QString &allowed = QString(), int maxLength = 0);
+
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &caption);
 // One row of a group: label, field, and the unit after it when there is one.
 void AddRow(QGridLayout *grid, QLabel *label, QWidget *field, const QString &unit = QString());

@@ -6,6 +6,7 @@
 #include "uLangIniObj.h"
 #include "uMainStyle.h"
 #include "uMessageHint.h"
+#include "uPdfViewer.h"
 #include "uPubShareInfo.h"
 #include "uSelectPort.h"
 #include "uStdParaObj.h"
@@ -90,6 +91,7 @@ bool TMainFrm::FormCreate(const QString &exeName, std::unique_ptr<BridgeLibrary>
     ChooseSaveFile = [this](const QString &folder, const QString &name) { return ChooseSaveFileDialog(folder, name); };
     ChooseOpenFile = [this](const QString &folder) { return ChooseOpenFileDialog(folder); };
     OpenUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    PdfViewerKnown = [] { return DesktopHasPdfViewer(); };
     return true;
 }
 
@@ -425,10 +427,12 @@ void TMainFrm::actAboutExecute()
 
 void TMainFrm::actHelpExecute()
 {
-    // The PDF in the desktop's viewer. Without a viewer (openUrl fails when xdg-open is missing
-    // or refuses), without the PDF, or in a language that has none, the program shows the
-    // Markdown manual itself, so F1 always helps.
-    if (!HelpFile.isEmpty() && QFileInfo::exists(HelpFile) && OpenUrl && OpenUrl(QUrl::fromLocalFile(HelpFile)))
+    // The PDF in the desktop's viewer. Without a viewer (none registered for PDF files, where
+    // xdg-open would start and show nothing; or openUrl failing when xdg-open is missing or
+    // refuses), without the PDF, or in a language that has none, the program shows the Markdown
+    // manual itself, so F1 always helps.
+    if (!HelpFile.isEmpty() && QFileInfo::exists(HelpFile) && PdfViewerKnown && PdfViewerKnown() && OpenUrl &&
+        OpenUrl(QUrl::fromLocalFile(HelpFile)))
         return;
     if (!HelpWindow) {
         HelpWindow = new THelpFrm(PubShareInfo->HelpDir + TAppPaths::ManualFileName(LangCode()),

@@ -81,6 +81,9 @@ public:
     std::function<QString(const QString &folder)> ChooseOpenFile;
     // Opens a document with the desktop's viewer (the help PDF).
     std::function<bool(const QUrl &url)> OpenUrl;
+    // Whether the desktop names a viewer for PDF files (DesktopHasPdfViewer); F1 hands the help
+    // PDF to OpenUrl only then.
+    std::function<bool()> PdfViewerKnown;
     // Makes the device setup dialog for Setup; set by the program (the dialog lives in a layer
     // above this one). Without it Setup opens nothing.
     std::function<TSetupDialogBase *(TMainFrm *mainFrm)> MakeSetupDialog;
@@ -168,6 +171,8 @@ private:
     QString ChooseExportFileDialog(const QStringList &filters, const QString &folder, const QString &proposedName,
                                    int *filterIndex);
     QString ChooseExport(const QStringList &filters, const QString &folder, int *filterIndex);
+    // The next bitmap's dialog opens in the folder of writtenPath, a file just written whole.
+    void RememberExportFolder(const QString &writtenPath);
     void PrintChartNow();
     void ApplyReportTexts();
     void UpdateReportAction();
@@ -180,5 +185,5 @@ private:
     bool m_suspended = false;
     bool m_ownsGlobals = false;
     std::shared_ptr<QPrinter> m_printer; // made on first use
-    QString m_exportFolder;              // where the last export went: the bitmap's dialog opens there
+    QString m_exportFolder;              // where the last export was written: the bitmap's dialog opens there
 };

@@ -54,11 +54,15 @@ QString TMainFrm::ChooseExport(const QStringList &filters, const QString &folder
 {
     *filterIndex = 0;
     const QString proposed = ChartView ? ChartView->CurrentName : QString();
-    const QString path = ChooseExportFile ? ChooseExportFile(filters, folder, proposed, filterIndex)
-                                          : ChooseExportFileDialog(filters, folder, proposed, filterIndex);
-    if (!path.isEmpty())
-        m_exportFolder = QFileInfo(path.trimmed()).absolutePath();
-    return path;
+    return ChooseExportFile ? ChooseExportFile(filters, folder, proposed, filterIndex)
+                            : ChooseExportFileDialog(filters, folder, proposed, filterIndex);
+}
+
+void TMainFrm::RememberExportFolder(const QString &writtenPath)
+{
+    // Only a folder that took a file: a dialog opened in one where the write failed (/proc,
+    // a vanished mount) can hang on Qt's probing of the files it lists.
+    m_exportFolder = QFileInfo(writtenPath).absolutePath();
 }
 
 QPrinter *TMainFrm::Printer()
@@ -89,10 +93,12 @@ void TMainFrm::ExportDataList()
         const QString path = ExportFileName(chosen, kExportExtensions[text ? 1 : 0]);
         const TExportStatus status = WriteExportFile(path, rows, text ? TExportFormat::Text : TExportFormat::Csv);
         ::SetNormalCursor();
-        if (status.Ok)
+        if (status.Ok) {
+            RememberExportFolder(path);
             ::ShowMessageBox(QStringLiteral("The Data have saved Successed!"), false);
-        else
+        } else {
             ShowSaveError(path, status.Detail);
+        }
     }
     RefreshChart();
 }
@@ -110,7 +116,9 @@ void TMainFrm::actExpBMPExecute()
     const bool saved = SaveChartBitmap(*ChartView->Chart1, path, &detail);
     ChartView->RefreshChart();
     // A picture that was not written is said so: the user would look for it in vain.
-    if (!saved)
+    if (saved)
+        RememberExportFolder(path);
+    else
         ShowSaveError(path, detail);
 }
 

@@ -196,6 +196,26 @@ TEST_F(CliSimTest, OffsetsRoundTrip)
     }
 }
 
+TEST_F(CliSimTest, OffsetsThatAreNoNumberAreRefusedAndAnEmptyOneKeepsItsChannel)
+{
+    StartSim();
+    ASSERT_EQ(Cli({"offsets", "set", "--user", "1.5", "-2.5", "0.5"}).Code, 0);
+    for (const QStringList &values :
+         {QStringList{"-", "0", "0"}, QStringList{"0", ".", "0"}, QStringList{"0", "0", "1.2.3"},
+          QStringList{"0", "4-0", "0"}, QStringList{"1..5", "0", "0"}, QStringList{"7", "0", "0"}}) {
+        const TCliRun run = Cli(QStringList{"offsets", "set", "--user"} << values);
+        EXPECT_EQ(run.Code, 1) << values.join(' ').toStdString() << "\n" << run;
+        EXPECT_TRUE(run.Err.startsWith("The offset is out of range")) << run;
+    }
+    // An empty operand keeps that channel, as an empty field of the dialog does.
+    const TCliRun run = Cli({"offsets", "set", "--user", "", "0.3", ""});
+    ASSERT_EQ(run.Code, 0) << run;
+    const QJsonObject user = Json({"offsets", "get"}).value("user").toObject();
+    EXPECT_DOUBLE_EQ(user.value("temperature").toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(user.value("humidity").toDouble(), 0.3);
+    EXPECT_DOUBLE_EQ(user.value("pressure").toDouble(), 0.5);
+}
+
 TEST_F(CliSimTest, FactoryOffsetsNeedTheAccessWordAndTheRange)
 {
     StartSim();
@@ -396,6 +416,10 @@ TEST_F(CliSimTest, ConfigSetChecksLikeTheSetupDialog)
         {{"t-low=-41"}, 1, "Temperature alarm limits:"},
         {{"t-high=10", "t-low=10"}, 1, "Temperature alarm limits:"},
         {{"t-low=45"}, 1, "Temperature alarm limits:"}, // above the logger's high limit of 40
+        // Texts of the field's characters that hold no one number: refused, never written as 0.
+        {{"t-high=4-0"}, 1, "Temperature alarm limits:"},
+        {{"t-low=--1"}, 1, "Temperature alarm limits:"},
+        {{"t-low=-"}, 1, "Temperature alarm limits:"},
         {{"rh-high=101"}, 1, "Humidity alarm limits:"},
         {{"rh-high=50", "rh-low=50"}, 1, "Humidity alarm limits:"},
         {{"rh-low=-1"}, 1, "Humidity alarm limits:"},

@@ -52,3 +52,17 @@ TEST(Manuals, ExplainEveryMessageOfTheirLanguageFile)
         }
     }
 }
+
+TEST(Manuals, ExplainTheFixedChineseMessages)
+{
+    // Messages that are the same in every language (the access word's and the calibration
+    // window's, which speaks Simplified Chinese only); every manual quotes them.
+    const char *const fixed[] = {"请输入密码", "密码错误！", "没有测量记录!", "该组没有计算偏差!"};
+    for (const char *manualName : {"en.md", "zh_CN.md", "zh_TW.md"}) {
+        QFile manualFile(QStringLiteral(ZR907_HELP_SOURCE_DIR "/") + QLatin1String(manualName));
+        ASSERT_TRUE(manualFile.open(QIODevice::ReadOnly)) << manualName;
+        const QString manual = QString::fromUtf8(manualFile.readAll());
+        for (const char *text : fixed)
+            EXPECT_TRUE(manual.contains(QString::fromUtf8(text))) << manualName << ": " << text;
+    }
+}

@@ -20,10 +20,16 @@ TEST(OffsetCheck, RangeAndValuesToSend)
         {{"0", "-6.05", "0"}, false, 1, {}},
         {{"0", "0", "6.01"}, false, 2, {}},
         {{"7", "-9", "0"}, false, 0, {}}, // the first field out of range is named
-        // An empty field passes as 0 and is then sent as 10.0; a text that is not a number is 0.
+        // An empty field passes and is sent as 10.0: the logger keeps that channel.
         {{"", "", ""}, true, -1, {10.0, 10.0, 10.0}},
-        {{"1.5", "", "abc"}, true, -1, {1.5, 10.0, 0.0}},
-        {{"-", ".", "1.2.3"}, true, -1, {0.0, 0.0, 0.0}},
+        {{"1.5", "", " "}, true, -1, {1.5, 10.0, 10.0}},
+        // A text that is not a number is refused, never sent as 0.
+        {{"1.5", "", "abc"}, false, 2, {}},
+        {{"-", "0", "0"}, false, 0, {}},
+        {{"0", ".", "0"}, false, 1, {}},
+        {{"0", "0", "1.2.3"}, false, 2, {}},
+        {{"--1", "0", "0"}, false, 0, {}},
+        {{"1..5", "0", "0"}, false, 0, {}},
         // Values that are not finite must never reach the byte conversion.
         {{"inf", "0", "0"}, false, 0, {}},
         {{"0", "nan", "0"}, false, 1, {}},
@@ -40,6 +46,19 @@ TEST(OffsetCheck, RangeAndValuesToSend)
                 EXPECT_DOUBLE_EQ(check.Values[i], c.values[i]) << "field " << i;
         }
     }
+}
+
+TEST(OffsetCheck, TheUsersDecimalMarkBesideThePoint)
+{
+    const TOffsetCheck comma = CheckOffsets("0,5", "-0,2", "0.3", ",");
+    ASSERT_TRUE(comma.Ok);
+    EXPECT_DOUBLE_EQ(comma.Values[0], 0.5);
+    EXPECT_DOUBLE_EQ(comma.Values[1], -0.2);
+    EXPECT_DOUBLE_EQ(comma.Values[2], 0.3);
+    // Where "," is not the decimal mark "0,5" is refused, not read as 5 or 0.
+    const TOffsetCheck point = CheckOffsets("0,5", "0", "0", ".");
+    EXPECT_FALSE(point.Ok);
+    EXPECT_EQ(point.BadField, 0);
 }
 
 TEST(OffsetCheck, AccessWordIgnoresCaseOnly)

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
-
 namespace {
 
 // Valid settings; each case changes one or two fields.
@@ -38,6 +36,14 @@ TEST(WriteInfoCheck, BoundariesInOrder)
         {"interval 0", with([](auto &t) { t.LogInterval = "0"; }), F::LogInterval, "logIntervalHint"},
         {"interval empty", with([](auto &t) { t.LogInterval = ""; }), F::LogInterval, "logIntervalHint"},
         {"interval not a number", with([](auto &t) { t.LogInterval = "x"; }), F::LogInterval, "logIntervalHint"},
+        {"interval two numbers", with([](auto &t) { t.LogInterval = "6-0"; }), F::LogInterval, "logIntervalHint"},
+        {"delay not a number", with([](auto &t) { t.DelayTimer = "-"; }), F::DelayTimer, "delayHint"},
+        // Texts the limit fields' filters let in that are no number: refused, not sent as 0
+        // (which lies within both ranges).
+        {"ch1 high 4-0", with([](auto &t) { t.CH1High = "4-0"; }), F::CH1High, "tempRang"},
+        {"ch1 low --1", with([](auto &t) { t.CH1Low = "--1"; }), F::CH1Low, "tempRang"},
+        {"ch1 low -", with([](auto &t) { t.CH1Low = "-"; }), F::CH1Low, "tempRang"},
+        {"ch2 high 8 0", with([](auto &t) { t.CH2High = "8 0"; }), F::CH2High, "humiRang"},
         {"interval negative", with([](auto &t) { t.LogInterval = "-5"; }), F::LogInterval, "logIntervalHint"},
         {"interval huge", with([](auto &t) { t.LogInterval = "99999999999999999999999"; }), F::LogInterval,
          "logIntervalHint"},
@@ -72,22 +78,6 @@ TEST(WriteInfoCheck, BoundariesInOrder)
         EXPECT_EQ(check.Ok, c.field == F::None);
         EXPECT_EQ(check.Field, c.field);
         EXPECT_STREQ(check.MessageKey, c.key);
-    }
-}
-
-TEST(WriteInfoCheck, FieldValues)
-{
-    struct Case
-    {
-        const char *text;
-        int64_t value;
-    };
-    constexpr int64_t max = std::numeric_limits<int64_t>::max(), min = std::numeric_limits<int64_t>::min();
-    for (const Case &c :
-         {Case{"42", 42}, Case{" 42 ", 42}, Case{"-40", -40}, Case{"+7", 7}, Case{"", 0}, Case{"-", 0}, Case{"4x", 0},
-          Case{"1.5", 0}, Case{"9223372036854775807", max}, Case{"9223372036854775808", max},
-          Case{"-9223372036854775808", min}, Case{"-99999999999999999999", min}}) {
-        EXPECT_EQ(SettingsFieldValue(QString::fromUtf8(c.text)), c.value) << c.text;
     }
 }
 

@@ -4,13 +4,16 @@
 #include "SetupTestUtil.h"
 
 #include "uLangIniObj.h"
+#include "uPubShareInfo.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QGroupBox>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTabWidget>
 #include <QRegularExpression>
 #include <QToolButton>
 
@@ -119,6 +122,10 @@ TEST_F(SetupLinkTest, WriteSettingsChecksInOrderAndWritesTheLogger)
         {"ch1 high 81", &Settings::ch1High, "81", &TLangIniObj::tempRang},
         {"ch1 low -41", &Settings::ch1Low, "-41", &TLangIniObj::tempRang},
         {"ch1 equal", &Settings::ch1Low, "50", &TLangIniObj::tempRang},
+        // Texts the limit fields let in that hold no one number: refused, never written as 0.
+        {"ch1 high 4-0", &Settings::ch1High, "4-0", &TLangIniObj::tempRang},
+        {"ch1 low --1", &Settings::ch1Low, "--1", &TLangIniObj::tempRang},
+        {"ch1 low -", &Settings::ch1Low, "-", &TLangIniObj::tempRang},
         {"ch2 high 100", &Settings::ch2High, "100", nullptr},
         {"ch2 low 0", &Settings::ch2Low, "0", nullptr},
         {"ch2 high 101", &Settings::ch2High, "101", &TLangIniObj::humiRang},
@@ -290,7 +297,10 @@ TEST_F(SetupLinkTest, UserOffsetsReadWriteAndRange)
         };
         for (const Case &c :
              {Case{"6.0", "-6.0", "0.25", true, "6.0", "-6.0", "0.2"}, Case{"6.1", "0", "0", false, "", "", ""},
-              Case{"0", "-6.05", "0", false, "", "", ""}, Case{"-0.25", "0.7", "1", true, "-0.2", "0.7", "1.0"}}) {
+              Case{"0", "-6.05", "0", false, "", "", ""}, Case{"-0.25", "0.7", "1", true, "-0.2", "0.7", "1.0"},
+              // Not numbers: refused with the range message, never written as 0.
+              Case{"-", "0", "0", false, "", "", ""}, Case{"0", ".", "0", false, "", "", ""},
+              Case{"0", "0", "1.2.3", false, "", "", ""}, Case{"--1", "0", "0", false, "", "", ""}}) {
             SCOPED_TRACE(testing::Message() << c.t << " " << c.h << " " << c.p);
             d.edtTOffset->setText(c.t);
             d.edtHOffset->setText(c.h);
@@ -336,6 +346,64 @@ TEST_F(SetupLinkTest, UserOffsetsReadWriteAndRange)
         EXPECT_EQ(handled.count(), 1);
         EXPECT_FALSE(Driver().tmr1.isActive());
         EXPECT_TRUE(Driver().Ready);
+    });
+}
+
+TEST_F(SetupLinkTest, OffsetsTakeAndShowTheUsersDecimalMark)
+{
+    // Also run where "," is the decimal mark (ctest: setup_devicesetup_link_decimal_comma).
+    if (qEnvironmentVariable("ZR907_EXPECT_DECIMAL") == QStringLiteral(",")) {
+        ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+    }
+    const QString mark = QLocale().decimalPoint();
+    const auto local = [&mark](const char *text) { return QString::fromLatin1(text).replace('.', mark); };
+    ASSERT_NO_FATAL_FAILURE(StartLinked({"--model", "C", "--no-pacing"}));
+    WithSetup([&](TDeviceSetupFrm &d) {
+        d.PageControl1->setCurrentIndex(1);
+        struct Typed
+        {
+            QLineEdit *edit;
+            QString keys;
+        };
+        // Typed key by key through the fields' filters, as the user does.
+        for (const Typed &t :
+             {Typed{d.edtTOffset, local("0.5")}, Typed{d.edtHOffset, local("-0.2")}, Typed{d.edtPOffset, "0.3"}}) {
+            t.edit->clear();
+            t.edit->setFocus();
+            QTest::keyClicks(t.edit, t.keys);
+            EXPECT_EQ(t.edit->text(), t.keys);
+        }
+        answerer.texts.clear();
+        d.btnWriteoffset->click();
+        ASSERT_TRUE(WaitReply(pkWriteUserOffset));
+        EXPECT_EQ(answerer.texts, QStringList{LangIniObj->offSetOk});
+        // The logger stores what the wire carried, in tenths: 5, -2 and 3, not 50, -20 and 3.
+        d.btnReadOffSet->click();
+        ASSERT_TRUE(WaitReply(pkReadOffset));
+        EXPECT_EQ(d.edtTOffset->text(), local("0.5"));
+        EXPECT_EQ(d.edtHOffset->text(), local("-0.2"));
+        EXPECT_EQ(d.edtPOffset->text(), local("0.3"));
+        EXPECT_TRUE(d.edtCurT->text().contains(mark)) << d.edtCurT->text().toStdString();
+        // What the page shows is written back as it is.
+        d.btnWriteoffset->click();
+        ASSERT_TRUE(WaitReply(pkWriteUserOffset));
+        d.btnReadOffSet->click();
+        ASSERT_TRUE(WaitReply(pkReadOffset));
+        EXPECT_EQ(d.edtTOffset->text(), local("0.5"));
+    });
+}
+
+TEST_F(SetupLinkTest, ChannelsFollowTheLoggerNotAnOpenedFile)
+{
+    // A temperature logger, and a ZR907B data set opened while it is connected.
+    ASSERT_NO_FATAL_FAILURE(StartLinked({"--model", "A", "--no-pacing"}));
+    window->OpenDataFile(QStringLiteral(ZR907_TEST_DATA_DIR "/zr907b_3samples.log"));
+    ASSERT_EQ(PubShareInfo->DeviceModel, ModelZR907B) << answerer.texts.join(" | ").toStdString();
+    WithSetup([&](TDeviceSetupFrm &d) {
+        EXPECT_EQ(d.edtProductModel->text(), "ZR907A");
+        for (QLineEdit *e : {d.edtCH2High, d.edtCH2Low, d.edtHOffset, d._edtHOffset, d.edtPOffset, d._edtPOffset})
+            EXPECT_FALSE(e->isEnabled()) << e->objectName().toStdString();
+        EXPECT_TRUE(d.edtTOffset->isEnabled());
     });
 }
 

@@ -383,13 +383,12 @@ TEST_F(FastOffsetTest, ComputesAgainstTheSamplesInEachGroupsMinute)
         SetMoment(frm, n, 10, groups[n - 1].minute);
         SetReferences(frm, n, groups[n - 1].refT, groups[n - 1].refRh, groups[n - 1].refP);
     }
-    frm->btnPara->click();
+    // Nothing is saved: the deviations come from the references the edits show.
+    ASSERT_EQ(StdParaObj->FStdTG1, 0.0);
     // Group 6's minute holds no sample: what it shows stays.
     SetMoment(frm, 6, 11, 0);
     frm->Groups[5].edtTestTg->setText("old");
     frm->Groups[5].edtPCTg->setText("1.0");
-    // The deviations come from the stored references, not from a text typed since.
-    frm->Groups[0].edtStdTG->setText("30.0");
 
     frm->calcPc->click();
     EXPECT_TRUE(op.texts.isEmpty()) << op.Shown();
@@ -412,6 +411,66 @@ TEST_F(FastOffsetTest, ComputesAgainstTheSamplesInEachGroupsMinute)
     EXPECT_EQ(frm->Groups[5].edtTestTg->text(), "old");
     EXPECT_EQ(frm->Groups[5].edtPCTg->text(), "1.0");
     EXPECT_EQ(frm->Groups[5].lblTg->text(), "*");
+}
+
+TEST_F(FastOffsetTest, DeviationsGoWhenTheirReferencesChange)
+{
+    WriteSysIni(2052);
+    OpenFactoryWindow();
+    Operator op;
+    TfastOffsetFrm *frm = OpenCalibration();
+    ASSERT_NE(frm, nullptr);
+    TAnalyRec set;
+    set.Model = ModelZR907C;
+    set.DeviceName = "Lab1";
+    for (int minute : {15, 16}) {
+        TAnalyValueRec v;
+        v.Time = *EncodeDateTime(2024, 1, 31, 10, minute, 0);
+        v.TempC = 24.8;
+        v.Humidity = 47.5;
+        v.Pressure = 1000.5;
+        set.Values.push_back(v);
+    }
+    set.Count = static_cast<int32_t>(set.Values.size());
+    window->AddDownloadedDataSet(set);
+    for (int n = 1; n <= 4; ++n) {
+        SetMoment(frm, n, 10, n == 4 ? 16 : 15);
+        SetReferences(frm, n, "25.0", "50.0", "1000.0");
+    }
+    frm->calcPc->click();
+    const auto deviations = [&](int n) {
+        const TfastOffsetFrm::TGroup &g = frm->Groups[n - 1];
+        return QStringList{g.edtPCTg->text(), g.edtPCRhg->text(), g.edtPCHPag->text(),
+                           g.lblTg->text(),   g.lblRhg->text(),   g.lblphag->text()};
+    };
+    const QStringList computed{"0.2", "2.5", "-0.5", "pass", "No_Pass", "pass"};
+    const QStringList none{"", "", "", "*", "*", "*"};
+    for (int n = 1; n <= 4; ++n)
+        ASSERT_EQ(deviations(n), computed) << n;
+
+    // The same values written otherwise change nothing.
+    SetReferences(frm, 4, "25", "50.00", " 1000.0");
+    EXPECT_EQ(deviations(4), computed);
+    // A reference typed anew, another loaded with a moment of its own: their groups show no
+    // deviations and no verdicts until computed again.
+    frm->Groups[1].edtStdTG->selectAll();
+    QTest::keyClicks(frm->Groups[1].edtStdTG, "25.3");
+    EXPECT_EQ(deviations(2), none);
+    EXPECT_EQ(frm->Groups[1].edtTestTg->text(), "24.8") << "the logger's reading at that moment stays";
+    frm->LoadReferenceLines({"1, 10:20:30, 25.3, 45.6%RH"}); // today: no sample in that minute
+    EXPECT_EQ(deviations(1), none);
+    EXPECT_EQ(frm->Groups[0].edtTestTg->text(), "") << "a reading of another minute";
+    // A reference that is not a number gives no deviations.
+    frm->Groups[2].edtStdRHg->setText("4O.0");
+    EXPECT_EQ(deviations(3), none);
+
+    frm->calcPc->click();
+    EXPECT_EQ(deviations(1), none) << "no sample in the loaded minute";
+    EXPECT_EQ(deviations(2), (QStringList{"0.5", "2.5", "-0.5", "No_Pass", "No_Pass", "pass"}));
+    EXPECT_EQ(deviations(3), none);
+    EXPECT_EQ(frm->Groups[2].edtTestRhg->text(), "47.5");
+    EXPECT_EQ(deviations(4), computed);
+    EXPECT_TRUE(op.texts.isEmpty()) << op.Shown();
 }
 
 TEST_F(FastOffsetTest, LoadingReferenceLines)
@@ -563,6 +622,8 @@ TEST_F(FastOffsetLinkTest, OneKeyCalibrationWritesTheChosenOffsets)
          {ok},
          {"0.3", "2.0", "-1.2"}},
         {"6.1 is out of range", {"6.1", "0", "0"}, {"vexo"}, false, {range}, {"0.3", "2.0", "-1.2"}},
+        {"not a number", {"1..5", "0", "0"}, {"vexo"}, false, {range}, {"0.3", "2.0", "-1.2"}},
+        {"a sign alone", {"0", "-", "0"}, {"vexo"}, false, {range}, {"0.3", "2.0", "-1.2"}},
         {"the limits themselves", {"6.0", "-6.0", ""}, {"vexo"}, false, {ok}, {"6.0", "-6.0", "-1.2"}},
         {"a wrong access word", {"0.1", "0.1", "0.1"}, {"vexa"}, false, {U("密码错误！")}, {"6.0", "-6.0", "-1.2"}},
         {"the access word cancelled", {"0.1", "0.1", "0.1"}, {}, false, {}, {"6.0", "-6.0", "-1.2"}},
@@ -631,6 +692,29 @@ TEST_F(FastOffsetLinkTest, AnOperatorCalibratesFromADownload)
     EXPECT_EQ(op.texts, QStringList{LangIniObj->offSetOk});
     EXPECT_EQ(ReadBack(frm), QStringList({"0.7", "-1.3", "0.0"}));
 
+    // A reference changed since: group 1's deviations are gone, and one-key calibration with it,
+    // or with group 2 that was never computed, writes nothing.
+    frm->Groups[0].edtStdTG->setText(FormatFloat0_0(sample.TempC + 0.2));
+    EXPECT_EQ(frm->Groups[0].edtPCTg->text(), "");
+    for (int item : {0, 1}) {
+        SCOPED_TRACE(item);
+        frm->SetRg1ItemIndex(item);
+        op.texts.clear();
+        op.words = {"vexo"};
+        frm->oneKeyoffset->click();
+        EXPECT_EQ(op.texts, QStringList{U("该组没有计算偏差!")});
+        EXPECT_FALSE(window->Driver()->tmr1.isActive());
+    }
+    EXPECT_EQ(ReadBack(frm), QStringList({"0.7", "-1.3", "0.0"}));
+    // Computed again, from the reference as shown, unsaved.
+    frm->calcPc->click();
+    EXPECT_EQ(frm->Groups[0].edtPCTg->text(), "0.2");
+    frm->SetRg1ItemIndex(0);
+    op.texts.clear();
+    op.words = {"vexo"};
+    ASSERT_TRUE(PressAndWait(frm->oneKeyoffset)) << op.Shown();
+    EXPECT_EQ(ReadBack(frm), QStringList({"0.2", "-1.3", "0.0"}));
+
     // Once the link is down the window stays and computes, and its requests send nothing.
     window->actDisConn->trigger();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !window->Linked(); }, kWaitMs));
@@ -641,7 +725,7 @@ TEST_F(FastOffsetLinkTest, AnOperatorCalibratesFromADownload)
     EXPECT_FALSE(window->Driver()->tmr1.isActive());
     frm->Groups[0].edtPCTg->clear();
     frm->calcPc->click();
-    EXPECT_EQ(frm->Groups[0].edtPCTg->text(), "0.7");
+    EXPECT_EQ(frm->Groups[0].edtPCTg->text(), "0.2");
     EXPECT_TRUE(op.texts.isEmpty()) << op.Shown();
 }
 

@@ -228,6 +228,45 @@ TEST_F(ExportPrintTest, AFailedExportSaysSoAndKeepsTheOldFile)
     EXPECT_FALSE(IsBusyCursor());
 }
 
+TEST_F(ExportPrintTest, OnlyAFolderThatTookAFileIsOfferedAgain)
+{
+    LoadFixture();
+    ModalAnswerer answerer;
+    const QString good = m_dir.filePath("good");
+    ASSERT_TRUE(QDir().mkpath(good));
+    // A folder that cannot take a file: its parent is a file (as /proc is one nothing may be
+    // created in, where the next dialog would hang probing the files it lists).
+    ASSERT_TRUE(QFile(m_dir.filePath("plain")).open(QIODevice::WriteOnly));
+    const QString bad = m_dir.filePath("plain/sub");
+
+    struct Step
+    {
+        QAction *action;
+        QString chosen;
+        bool written;
+        QString nextBitmapFolder; // where the bitmap's dialog opens afterwards
+    };
+    const Step steps[] = {
+        {window->actExport, good + "/list.csv", true, good},
+        {window->actExport, bad + "/list.csv", false, good},
+        {window->actExpBMP, bad + "/picture.bmp", false, good},
+        {window->actExpBMP, m_dir.filePath("picture.bmp"), true, m_dir.path()},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.chosen.toStdString());
+        chosenPath = s.chosen;
+        answerer.texts.clear();
+        s.action->trigger();
+        EXPECT_EQ(QFile::exists(s.chosen), s.written);
+        EXPECT_EQ(answerer.texts.size(), s.action == window->actExport || !s.written ? 1 : 0);
+        asked.clear();
+        chosenPath.clear(); // cancelled
+        window->actExpBMP->trigger();
+        ASSERT_EQ(asked.size(), 1);
+        EXPECT_EQ(asked[0].folder, s.nextBitmapFolder);
+    }
+}
+
 TEST_F(ExportPrintTest, TheBitmapIsTheChartOnWhite)
 {
     LoadFixture();

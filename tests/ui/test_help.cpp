@@ -5,8 +5,11 @@
 
 #include "uHelpFrm.h"
 #include "uHelpManual.h"
+#include "uPdfViewer.h"
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -28,10 +31,12 @@ protected:
         file.write(bytes);
     }
 
-    // Presses F1 in the main window; returns the documents handed to the desktop.
-    QList<QUrl> PressF1(bool viewerOpens)
+    // Presses F1 in the main window, with a PDF viewer registered on the desktop or not;
+    // returns the documents handed to the desktop.
+    QList<QUrl> PressF1(bool viewerOpens, bool viewerRegistered = true)
     {
         QList<QUrl> opened;
+        window->PdfViewerKnown = [viewerRegistered] { return viewerRegistered; };
         window->OpenUrl = [&opened, viewerOpens](const QUrl &url) {
             opened << url;
             return viewerOpens;
@@ -51,17 +56,19 @@ TEST_F(HelpTest, F1OpensThePdfOrShowsTheManualItself)
     {
         const char *name;
         int lang;
-        bool pdf, viewerOpens, manual;
+        bool pdf, viewerRegistered, viewerOpens, manual;
         const char *opened;     // the PDF handed to the desktop, or nullptr
         const char *windowText; // what the program's help window shows, or nullptr for none
     };
     const Case cases[] = {
-        {"viewer shows the PDF", 1033, true, true, true, "Help/Zr907EN.PDF", nullptr},
-        {"no viewer", 1033, true, false, true, "Help/Zr907EN.PDF", "English manual"},
-        {"no PDF", 1028, false, true, true, nullptr, "繁體說明"},
-        {"simplified Chinese, no viewer", 2052, true, false, true, "Help/Zr907CN.PDF", "简体说明"},
-        {"a language without help falls back to English", 1031, false, true, true, nullptr, "English manual"},
-        {"nothing installed", 1033, false, true, false, nullptr, "Help/en.md"},
+        {"viewer shows the PDF", 1033, true, true, true, true, "Help/Zr907EN.PDF", nullptr},
+        {"the opener fails", 1033, true, true, false, true, "Help/Zr907EN.PDF", "English manual"},
+        // xdg-open would start, say so, and show nothing.
+        {"no viewer registered", 1033, true, false, true, true, nullptr, "English manual"},
+        {"no PDF", 1028, false, true, true, true, nullptr, "繁體說明"},
+        {"simplified Chinese, the opener fails", 2052, true, true, false, true, "Help/Zr907CN.PDF", "简体说明"},
+        {"a language without help falls back to English", 1031, false, true, true, true, nullptr, "English manual"},
+        {"nothing installed", 1033, false, true, true, false, nullptr, "Help/en.md"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,7 +85,7 @@ TEST_F(HelpTest, F1OpensThePdfOrShowsTheManualItself)
         }
         WriteSysIni(c.lang);
         OpenWindow();
-        const QList<QUrl> opened = PressF1(c.viewerOpens);
+        const QList<QUrl> opened = PressF1(c.viewerOpens, c.viewerRegistered);
         if (c.opened) {
             ASSERT_EQ(opened.size(), 1);
             EXPECT_EQ(opened.front(), QUrl::fromLocalFile(ProgramDir() + c.opened));
@@ -99,6 +106,45 @@ TEST_F(HelpTest, F1OpensThePdfOrShowsTheManualItself)
             EXPECT_EQ(window->HelpWindow->windowTitle(), "Help");
         }
     }
+}
+
+TEST(PdfViewer, ARegisteredHandlerIsOneXdgMimeNames)
+{
+    // A stand-in for xdg-mime on PATH, answering as the script given.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + oldPath);
+    struct Case
+    {
+        const char *name, *script; // nullptr: no xdg-mime at all
+        bool known;
+    };
+    const Case cases[] = {
+        {"a handler", "[ \"$*\" = 'query default application/pdf' ] && echo org.gnome.Evince.desktop", true},
+        {"none registered", "exit 0", false},
+        {"blank answer", "echo", false},
+        {"query fails", "echo evince.desktop; exit 1", false},
+        {"query hangs", "exec sleep 30", false},
+        {"no xdg-mime", nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString program = bin.filePath("xdg-mime");
+        QFile::remove(program);
+        if (c.script) {
+            QFile file(program);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("#!/bin/sh\n") + c.script + "\n");
+            file.close();
+            ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(DesktopHasPdfViewer(QStringLiteral("xdg-mime"), 2000), c.known);
+        EXPECT_LT(timer.elapsed(), 20000) << "a hanging query is given up";
+    }
+    qputenv("PATH", oldPath);
 }
 
 TEST_F(HelpTest, F1AgainRaisesTheSameHelpWindow)

@@ -193,6 +193,7 @@ TEST_F(MainWindowTest, F1OpensTheHelpDocumentWhenThereIsOne)
     WriteSysIni(2052);
     OpenWindow();
     QList<QUrl> opened;
+    window->PdfViewerKnown = [] { return true; };
     window->OpenUrl = [&](const QUrl &url) {
         opened << url;
         return true;
